@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the program need, but only those still missing.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev libgl-dev
+    qt6-translations-l10n libsqlite3-dev libsodium-dev libfreexl-dev libxlsxwriter-dev libzip-dev
+    fonts-noto-cjk fonts-wqy-zenhei xvfb xauth poppler-utils libgtest-dev libgmock-dev libbenchmark-dev
+    xdg-utils)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

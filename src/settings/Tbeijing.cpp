@@ -1,0 +1,165 @@
+#include "settings/Tbeijing.h"
+
+#include "settings/MainWindowLook.h"
+#include "settings/SettingsFile.h"
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace settings {
+
+namespace {
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+} // namespace
+
+Tbeijing::Tbeijing(MainWindowLook* look, QWidget* parent)
+    : QDialog(parent)
+    , look_(look) {
+    setObjectName(QStringLiteral("Tbeijing"));
+    setWindowTitle(QStringLiteral("更改公司名称、背景图片、滚动字幕"));
+
+    Edit5 = named(new QLineEdit, "Edit5");
+    Edit1 = named(new QLineEdit, "Edit1");
+    Edit2 = named(new QLineEdit, "Edit2");
+    Edit3 = named(new QLineEdit, "Edit3");
+    Edit4 = named(new QLineEdit, "Edit4");
+    Button1 = named(new QPushButton(QStringLiteral("...")), "Button1");
+    Button2 = named(new QPushButton(QStringLiteral("...")), "Button2");
+    Button3 = named(new QPushButton(QStringLiteral("...")), "Button3");
+    for (QPushButton* button : {Button1, Button2, Button3})
+        button->setFixedWidth(32);
+
+    RadioGroup1 = named(new QGroupBox(QStringLiteral("是否显示图片中部文字")), "RadioGroup1");
+    RadioShow = named(new QRadioButton(QStringLiteral("显示")), "RadioShow");
+    RadioHide = named(new QRadioButton(QStringLiteral("不显示")), "RadioHide");
+    auto* radios = new QHBoxLayout(RadioGroup1);
+    radios->addWidget(RadioShow);
+    radios->addWidget(RadioHide);
+
+    auto* prompts = new QGroupBox(QStringLiteral("登陆和退出时的提示设置（把要显示的提示勾选）"));
+    CheckBox1 = named(new QCheckBox(QStringLiteral("显示登陆界面“登陆后修改密码”的提示")), "CheckBox1");
+    CheckBox2 = named(new QCheckBox(QStringLiteral("显示退出时”再次手动备份“的提示")), "CheckBox2");
+    auto* promptLayout = new QVBoxLayout(prompts);
+    promptLayout->addWidget(CheckBox1);
+    promptLayout->addWidget(CheckBox2);
+
+    auto* fields = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const QString& label, QLineEdit* edit, QPushButton* button) {
+        fields->addWidget(new QLabel(label), row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        fields->addWidget(edit, row, 1);
+        if (button)
+            fields->addWidget(button, row, 2);
+        ++row;
+    };
+    addRow(QStringLiteral("公司名称"), Edit5, nullptr);
+    addRow(QStringLiteral("背景图片"), Edit1, Button1);
+    addRow(QStringLiteral("软件工具\n栏文字颜色"), Edit2, Button2);
+    fields->addWidget(RadioGroup1, row++, 0, 1, 3);
+    addRow(QStringLiteral("图片中部\n文字颜色"), Edit3, Button3);
+    addRow(QStringLiteral("滚动字幕"), Edit4, nullptr);
+    fields->addWidget(prompts, row++, 0, 1, 3);
+
+    BitBtn1 = named(new QPushButton(QStringLiteral("确定")), "BitBtn1");
+    BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    setFixedSize(460, 400);
+
+    ui::onClick(Button1, this, &Tbeijing::Button1Click);
+    ui::onClick(Button2, this, &Tbeijing::Button2Click);
+    ui::onClick(Button3, this, &Tbeijing::Button3Click);
+    ui::onClick(BitBtn1, this, &Tbeijing::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tbeijing::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::guarded([this] { FormShow(); });
+}
+
+void Tbeijing::FormShow() {
+    Edit4->setText(readSetting(key::marquee, {}));
+    Edit5->setText(readSetting(key::storeName, {}));
+    Edit1->setText(readSetting(key::background, {}));
+    Edit2->setText(readSetting(key::toolbarColor, QStringLiteral("7996684")));
+    Edit3->setText(readSetting(key::bannerColor, QStringLiteral("32768")));
+    RadioHide->setChecked(true);
+    if (isYes(readSetting(key::showBanner, QStringLiteral("是"))))
+        RadioShow->setChecked(true);
+    CheckBox1->setChecked(isYes(readSetting(key::loginHint, QStringLiteral("是"))));
+    CheckBox2->setChecked(isYes(readSetting(key::backupPrompt, QStringLiteral("是"))));
+    Edit5->setFocus();
+}
+
+void Tbeijing::Button1Click() {
+    if (const auto chosen = ui::openFileName({QStringLiteral("背景图片"), Edit1->text(), QStringLiteral("所有文件|*.*")}))
+        Edit1->setText(chosen->fileName);
+}
+
+void Tbeijing::chooseColorInto(QLineEdit* field) {
+    if (const auto color = ui::chooseColor(lastColor_.isValid() ? lastColor_ : Qt::white)) {
+        lastColor_ = *color;
+        field->setText(numberFromColor(*color));
+    }
+}
+
+void Tbeijing::Button2Click() {
+    chooseColorInto(Edit2);
+}
+
+void Tbeijing::Button3Click() {
+    chooseColorInto(Edit3);
+}
+
+void Tbeijing::BitBtn1Click() {
+    if (Edit2->text().trimmed().isEmpty() || Edit3->text().trimmed().isEmpty()) {
+        ui::tell(QStringLiteral("请您选择颜色!"), QStringLiteral("提示"), ui::Icon::Error);
+        Edit2->setFocus();
+        return;
+    }
+    // A file that cannot be written is ignored, as the values still apply to the main window.
+    writeSetting(key::marquee, Edit4->text());
+    writeSetting(key::storeName, Edit5->text());
+    writeSetting(key::background, Edit1->text());
+    writeSetting(key::toolbarColor, Edit2->text());
+    writeSetting(key::bannerColor, Edit3->text());
+    writeSetting(key::showBanner, yesNo(RadioShow->isChecked()));
+    writeSetting(key::loginHint, yesNo(CheckBox1->isChecked()));
+    writeSetting(key::backupPrompt, yesNo(CheckBox2->isChecked()));
+
+    if (look_) {
+        look_->showPicture(backgroundPicturePath(Edit1->text().trimmed()));
+        look_->setStoreName(Edit5->text().trimmed());
+        look_->setMarqueeText(Edit4->text().trimmed());
+        if (const auto color = colorFromNumber(Edit2->text()))
+            look_->setToolbarTextColor(*color);
+        if (const auto color = colorFromNumber(Edit3->text())) {
+            look_->setBannerColor(*color);
+            look_->setBannerVisible(!RadioHide->isChecked());
+        }
+    }
+    accept();
+}
+
+} // namespace settings

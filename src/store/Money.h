@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+namespace store {
+
+// An exact amount of money in ten-thousandths of a yuan. The amount columns store these integers, so sums
+// and comparisons in SQL are exact.
+class Money {
+public:
+    static constexpr std::int64_t unitsPerYuan = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
+
+    // Parses a plain decimal number: optional sign, digits, at most one point and at most four decimals.
+    static std::optional<Money> parse(const QString& text);
+    // As parse(), but a refused text throws DbError with a message that names it.
+    static Money parseOrThrow(const QString& text);
+
+    constexpr std::int64_t units() const { return units_; }
+    constexpr bool isZero() const { return units_ == 0; }
+    constexpr bool isNegative() const { return units_ < 0; }
+
+    // The shortest plain decimal: "300", "25.5", "-0.0001"; no grouping.
+    QString toString() const;
+    double toDouble() const { return double(units_) / unitsPerYuan; }
+
+    constexpr Money operator-() const { return Money(-units_); }
+    constexpr Money operator+(Money other) const { return Money(units_ + other.units_); }
+    constexpr Money operator-(Money other) const { return Money(units_ - other.units_); }
+    constexpr Money& operator+=(Money other) {
+        units_ += other.units_;
+        return *this;
+    }
+    constexpr auto operator<=>(const Money&) const = default;
+
+private:
+    constexpr explicit Money(std::int64_t units)
+        : units_(units) {}
+    std::int64_t units_ = 0;
+};
+
+} // namespace store
+
+Q_DECLARE_METATYPE(store::Money)

@@ -1,0 +1,86 @@
+#include "store/Schema.h"
+
+#include "store/DbError.h"
+#include "store/JetSql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace store::Schema {
+
+namespace {
+
+// Amount columns (金额, 支出金额) hold integer ten-thousandths of a yuan; dates are ISO text.
+const char* const tableStatements[] = {
+    "create table 人员 (用户名 text, 密码 text, [1] integer, [2] integer, [3] integer, [4] integer, "
+    "[5] integer, [6] integer, [7] integer, [8] integer, [9] integer, [10] integer, [11] integer, "
+    "[12] integer, [13] integer)",
+    "create table 商家 (商家名称 text, 类别 text, 联系人 text, 联系电话 text, 地址 text, 备注 text)",
+    "create table 分店名称 (分店名称 text)",
+    "create table 银行账户 (银行账户 text)",
+    "create table 应收款 (编号 integer primary key autoincrement, 分店 text, 日期 text, 商家 text, "
+    "金额 integer, 说明 text)",
+    "create table 应付款 (编号 integer primary key autoincrement, 分店 text, 日期 text, 商家 text, "
+    "金额 integer, 说明 text)",
+    "create table 应收款还款记录 (编号 text, 分店 text, 商家 text, 类别 text, 银行账户 text, 日期 text, "
+    "金额 integer, 说明 text, 经手人 text)",
+    "create table 应付款还款记录 (编号 text, 分店 text, 商家 text, 类别 text, 银行账户 text, 日期 text, "
+    "金额 integer, 说明 text, 经手人 text)",
+    "create table 日常支出记录 (ID integer primary key, 分店 text, 银行账户 text, 支出金额 integer, "
+    "提款人 text, 经手人 text, 支出说明 text, 日期 text, 时间 text)",
+    // The heavy queries: journal by account, category and merchant; entries by date; cash book by person.
+    "create index 日记账_账户日期 on 应收款还款记录 (银行账户, 日期)",
+    "create index 日记账_类别日期 on 应收款还款记录 (类别, 日期)",
+    "create index 日记账_商家 on 应收款还款记录 (商家)",
+    "create index 应收款_日期商家 on 应收款 (日期, 商家)",
+    "create index 应付款_日期商家 on 应付款 (日期, 商家)",
+    "create index 日常支出_提款人日期 on 日常支出记录 (提款人, 日期)",
+    "insert into 银行账户([银行账户]) values('现金账户')",
+    "insert into 分店名称([分店名称]) values('总店')",
+    "insert into 人员([用户名],[1],[2],[3],[4],[5],[6],[7],[8],[9],[10],[11],[12],[13]) "
+    "values('系统管理员',true,true,true,true,true,true,true,true,true,true,true,true,true)",
+};
+
+void run(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw DbError(query.lastError().text());
+}
+
+} // namespace
+
+QStringList tableNames() {
+    return {QStringLiteral("人员"),       QStringLiteral("商家"),           QStringLiteral("分店名称"),
+            QStringLiteral("银行账户"),   QStringLiteral("应收款"),         QStringLiteral("应付款"),
+            QStringLiteral("应收款还款记录"), QStringLiteral("应付款还款记录"), QStringLiteral("日常支出记录")};
+}
+
+void create(QSqlDatabase& db) {
+    if (!db.transaction())
+        throw DbError(db.lastError().text());
+    try {
+        for (const char* statement : tableStatements)
+            run(db, JetSql::toSqlite(QString::fromUtf8(statement)));
+        run(db, QStringLiteral("pragma application_id = %1").arg(applicationId));
+        run(db, QStringLiteral("pragma user_version = %1").arg(userVersion));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw DbError(db.lastError().text());
+}
+
+bool isLedger(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("pragma application_id")) || !query.next() || query.value(0).toInt() != applicationId)
+        return false;
+    QStringList missing = tableNames();
+    if (!query.exec(QStringLiteral("select name from sqlite_master where type='table'")))
+        return false;
+    while (query.next())
+        missing.removeAll(query.value(0).toString());
+    return missing.isEmpty();
+}
+
+} // namespace store::Schema

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace store::Schema {
+
+// Marks a file as a Qandrel ledger ('QNDL'), so a backup can be recognised.
+constexpr int applicationId = 0x514E444C;
+constexpr int userVersion = 1;
+
+// The nine tables every ledger holds.
+QStringList tableNames();
+// Creates tables, indexes and the three seed rows in a new, empty database.
+void create(QSqlDatabase& db);
+// True when the open database carries the ledger mark and all nine tables.
+bool isLedger(QSqlDatabase& db);
+
+} // namespace store::Schema

@@ -1,0 +1,175 @@
+#include "store/Statement.h"
+
+#include "store/DbError.h"
+#include "store/JetSql.h"
+
+namespace store {
+
+Statement::Statement(QString templateText)
+    : template_(std::move(templateText)) {}
+
+Statement& Statement::text(const QString& name, const QString& value) {
+    values_.insert(name, {Kind::Text, value});
+    return *this;
+}
+
+Statement& Statement::number(const QString& name, const QString& typed) {
+    return money(name, Money::parseOrThrow(typed));
+}
+
+Statement& Statement::money(const QString& name, Money value) {
+    values_.insert(name, {Kind::Money, QVariant::fromValue(value)});
+    return *this;
+}
+
+Statement& Statement::integer(const QString& name, qint64 value) {
+    values_.insert(name, {Kind::Integer, value});
+    return *this;
+}
+
+Statement& Statement::date(const QString& name, QDate value) {
+    values_.insert(name, {Kind::Date, value});
+    return *this;
+}
+
+Statement& Statement::identifier(const QString& name, const QString& value, const QStringList& allowed) {
+    if (!allowed.contains(value))
+        throw DbError(QStringLiteral("“%1”不是可以查询的栏目！请从列表中选择。").arg(value));
+    values_.insert(name, {Kind::Identifier, value});
+    return *this;
+}
+
+const Statement::Value& Statement::valueOf(const QString& name) const {
+    const auto it = values_.constFind(name);
+    if (it == values_.cend())
+        throw DbError(QStringLiteral("语句缺少数值 {%1}：%2").arg(name, template_));
+    return *it;
+}
+
+QString Statement::jetValue(const QString& name, Context context) const {
+    const Value& v = valueOf(name);
+    switch (v.kind) {
+    case Kind::Money:
+        return v.value.value<Money>().toString();
+    case Kind::Date:
+        return v.value.toDate().toString(context == Context::Hashed ? QStringLiteral("yyyy-MM-dd")
+                                                                    : QStringLiteral("yyyy-M-d"));
+    default:
+        return v.value.toString();
+    }
+}
+
+QVariant Statement::boundValue(const QString& name, Context context) const {
+    const Value& v = valueOf(name);
+    switch (v.kind) {
+    case Kind::Money:
+        // Inside a longer literal the amount is text; everywhere else the stored integer units.
+        return context == Context::InLiteral ? QVariant(v.value.value<Money>().toString())
+                                             : QVariant(qlonglong(v.value.value<Money>().units()));
+    case Kind::Date:
+        return v.value.toDate().toString(Qt::ISODate);
+    default:
+        return v.value;
+    }
+}
+
+QString Statement::render(bool forSqlite, QVariantList* bindings) const {
+    // Reads "{name}" starting at `pos` (which is at '{'); returns the name and moves `pos` past '}'.
+    auto readName = [this](qsizetype& pos) -> std::optional<QString> {
+        const qsizetype close = template_.indexOf(u'}', pos);
+        if (template_[pos] != u'{' || close < 0)
+            return std::nullopt;
+        QString name = template_.mid(pos + 1, close - pos - 1);
+        pos = close + 1;
+        return name;
+    };
+    auto placeholder = [&](const QString& name, Context context) -> QString {
+        if (!forSqlite)
+            return jetValue(name, context);
+        if (valueOf(name).kind == Kind::Identifier)
+            return u'"' + valueOf(name).value.toString() + u'"';
+        bindings->append(boundValue(name, context));
+        return QStringLiteral("?");
+    };
+
+    QString out;
+    qsizetype pos = 0;
+    const qsizetype size = template_.size();
+    while (pos < size) {
+        const QChar c = template_[pos];
+        if (c == u'\'') {
+            const qsizetype close = template_.indexOf(u'\'', pos + 1);
+            const QString literal = template_.mid(pos + 1, (close < 0 ? size : close) - pos - 1);
+            pos = close < 0 ? size : close + 1;
+            qsizetype open = literal.indexOf(u'{');
+            qsizetype nameEnd = literal.indexOf(u'}', open);
+            if (open < 0 || nameEnd < 0) {
+                out += u'\'' + literal + u'\'';
+                continue;
+            }
+            if (open == 0 && nameEnd == literal.size() - 1) {
+                const QString name = literal.mid(1, literal.size() - 2);
+                out += forSqlite ? placeholder(name, Context::Quoted)
+                                 : u'\'' + placeholder(name, Context::Quoted) + u'\'';
+                continue;
+            }
+            // A placeholder inside a longer literal ('%{text}%') becomes a concatenation in SQLite.
+            QStringList pieces;
+            QString jet;
+            qsizetype at = 0;
+            while (open >= 0 && nameEnd >= 0) {
+                const QString before = literal.mid(at, open - at);
+                const QString name = literal.mid(open + 1, nameEnd - open - 1);
+                if (!before.isEmpty())
+                    pieces << u'\'' + before + u'\'';
+                pieces << placeholder(name, Context::InLiteral);
+                jet += before + (forSqlite ? QString() : pieces.last());
+                at = nameEnd + 1;
+                open = literal.indexOf(u'{', at);
+                nameEnd = literal.indexOf(u'}', open);
+            }
+            if (at < literal.size())
+                pieces << u'\'' + literal.mid(at) + u'\'';
+            jet += literal.mid(at);
+            out += forSqlite ? u'(' + pieces.join(QStringLiteral(" || ")) + u')' : u'\'' + jet + u'\'';
+        } else if (c == u'#' && pos + 1 < size && template_[pos + 1] == u'{') {
+            qsizetype at = pos + 1;
+            const auto name = readName(at);
+            if (name && at < size && template_[at] == u'#') {
+                out += forSqlite ? placeholder(*name, Context::Hashed) : u'#' + placeholder(*name, Context::Hashed) + u'#';
+                pos = at + 1;
+            } else {
+                out += c;
+                ++pos;
+            }
+        } else if (c == u'{') {
+            if (const auto name = readName(pos)) {
+                out += placeholder(*name, Context::Bare);
+            } else {
+                out += c;
+                ++pos;
+            }
+        } else {
+            out += c;
+            ++pos;
+        }
+    }
+    return out;
+}
+
+QString Statement::jetText() const {
+    return render(false, nullptr);
+}
+
+QString Statement::sqliteText() const {
+    QVariantList ignored;
+    return JetSql::toSqlite(render(true, &ignored));
+}
+
+QVariantList Statement::bindings() const {
+    QVariantList result;
+    render(true, &result);
+    return result;
+}
+
+} // namespace store

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "store/Money.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace store {
+
+// A statement written in the ledger's SQL dialect with named run-time values. In the template, '{name}' is
+// a text or stored-date value, {name} a number and #{name}# a date condition; a placeholder may also sit
+// inside a longer literal ('%{name}%'). When the statement runs every placeholder becomes a bound
+// parameter, so no typed text is ever pasted into SQL.
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(QString templateText);
+
+    Statement& text(const QString& name, const QString& value);
+    // An amount as the user typed it; anything but a plain decimal number throws DbError.
+    Statement& number(const QString& name, const QString& typed);
+    Statement& money(const QString& name, Money value);
+    Statement& integer(const QString& name, qint64 value);
+    // Stored as ISO text; rendered as the short date in '{name}' and as yyyy-mm-dd in #{name}#.
+    Statement& date(const QString& name, QDate value);
+    // A column or table name chosen by the user: only a member of `allowed` is accepted, anything else
+    // throws DbError.
+    Statement& identifier(const QString& name, const QString& value, const QStringList& allowed);
+
+    const QString& templateText() const { return template_; }
+    // The statement with its values inlined, as the dialect writes it; for tests and error messages.
+    QString jetText() const;
+    // The statement as SQLite runs it, with one `?` per value in bindings().
+    QString sqliteText() const;
+    QVariantList bindings() const;
+
+private:
+    enum class Kind { Text, Money, Integer, Date, Identifier };
+    struct Value {
+        Kind kind = Kind::Text;
+        QVariant value;
+    };
+    enum class Context { Quoted, Hashed, Bare, InLiteral };
+
+    const Value& valueOf(const QString& name) const;
+    QString jetValue(const QString& name, Context context) const;
+    QVariant boundValue(const QString& name, Context context) const;
+    // Walks the template once; `emit` gets the SQLite text pieces and collects bindings.
+    QString render(bool forSqlite, QVariantList* bindings) const;
+
+    QString template_;
+    QHash<QString, Value> values_;
+};
+
+} // namespace store

@@ -1,0 +1,18 @@
+#include "ui/Handler.h"
+
+#include "store/DbError.h"
+#include "ui/Dialogs.h"
+
+namespace ui {
+
+void guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const store::DbError& error) {
+        showError(error.message());
+    } catch (const std::exception& error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,27 @@
+#include "ui/RefillingComboBox.h"
+
+#include <QLineEdit>
+
+namespace ui {
+
+RefillingComboBox::RefillingComboBox(QWidget* parent)
+    : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // Completion would replace what the user typed with the first match.
+    setCompleter(nullptr);
+}
+
+void RefillingComboBox::refill(const QStringList& items) {
+    const QString typed = currentText();
+    clear();
+    addItems(items);
+    setEditText(typed);
+}
+
+void RefillingComboBox::showPopup() {
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}
+
+} // namespace ui

@@ -1,0 +1,66 @@
+#include "store/DbError.h"
+#include "store/Money.h"
+
+#include <gtest/gtest.h>
+
+using store::Money;
+
+namespace {
+
+struct ParseCase {
+    const char* typed;
+    std::optional<std::int64_t> units;
+};
+
+class MoneyParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(MoneyParse, AcceptsOnlyPlainDecimals) {
+    const auto parsed = Money::parse(QString::fromUtf8(GetParam().typed));
+    ASSERT_EQ(parsed.has_value(), GetParam().units.has_value()) << GetParam().typed;
+    if (parsed) {
+        EXPECT_EQ(parsed->units(), *GetParam().units);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, MoneyParse,
+                         ::testing::Values(ParseCase{"300", 3000000}, ParseCase{"25.5", 255000},
+                                           ParseCase{"-0.0001", -1}, ParseCase{" 12.34 ", 123400},
+                                           ParseCase{".5", 5000}, ParseCase{"7.", 70000}, ParseCase{"+3", 30000},
+                                           ParseCase{"1-2", std::nullopt}, ParseCase{"-", std::nullopt},
+                                           ParseCase{"", std::nullopt}, ParseCase{"1.2.3", std::nullopt},
+                                           ParseCase{"12a", std::nullopt}, ParseCase{"1.23456", std::nullopt},
+                                           ParseCase{"--5", std::nullopt}, ParseCase{"１２", std::nullopt},
+                                           ParseCase{"99999999999999999999", std::nullopt}));
+
+TEST(Money, FormatsAsShortestPlainDecimal) {
+    const std::pair<std::int64_t, const char*> cases[] = {{3000000, "300"}, {255000, "25.5"}, {-1, "-0.0001"},
+                                                          {0, "0"},         {-5000, "-0.5"},  {123456789, "12345.6789"}};
+    for (const auto& [units, text] : cases)
+        EXPECT_EQ(Money::fromUnits(units).toString(), QString::fromLatin1(text));
+    EXPECT_EQ(Money::fromUnits(std::numeric_limits<std::int64_t>::min()).toString(),
+              QStringLiteral("-922337203685477.5808"));
+}
+
+TEST(Money, SumsExactly) {
+    // A million two-decimal amounts that a double would round away from the exact total.
+    Money total;
+    for (int i = 0; i < 1000000; ++i)
+        total += Money::fromUnits((i % 2 ? -1 : 1) * (12345 + i % 97) * 100);
+    Money expected;
+    for (int i = 0; i < 1000000; ++i)
+        expected = expected + Money::fromUnits((i % 2 ? -1 : 1) * (12345 + i % 97) * 100);
+    EXPECT_EQ(total, expected);
+    EXPECT_EQ((*Money::parse("0.1") + *Money::parse("0.2")).toString(), QStringLiteral("0.3"));
+}
+
+TEST(Money, RefusalNamesTheText) {
+    try {
+        Money::parseOrThrow(QStringLiteral("1-2"));
+        FAIL() << "no error";
+    } catch (const store::DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("1-2")));
+        EXPECT_TRUE(error.message().contains(QStringLiteral("金额")));
+    }
+}
+
+} // namespace

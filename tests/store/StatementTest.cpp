@@ -1,0 +1,78 @@
+#include "store/DbError.h"
+#include "store/JetSql.h"
+#include "store/Statement.h"
+
+#include <gtest/gtest.h>
+
+using store::Statement;
+
+namespace {
+
+TEST(Statement, JetTextRendersValuesAsTheDialectWritesThem) {
+    struct Case {
+        Statement statement;
+        const char* jet;
+    };
+    const Case cases[] = {
+        {Statement("select * from 应收款 where 商家='{merchant}' order by 商家,日期 ").text("merchant", "张三"),
+         "select * from 应收款 where 商家='张三' order by 商家,日期 "},
+        {Statement("update 应收款 set 金额=金额-'{amount}' where 编号={id}").number("amount", "200").integer("id", 7),
+         "update 应收款 set 金额=金额-'200' where 编号=7"},
+        {Statement("insert into 应收款([分店],[日期]) values('{branch}','{date}')")
+             .text("branch", "总店")
+             .date("date", QDate(2015, 3, 4)),
+         "insert into 应收款([分店],[日期]) values('总店','2015-3-4')"},
+        {Statement("select * from 应收款还款记录 where 日期 between #{from}# and #{to}#")
+             .date("from", QDate(2015, 3, 4))
+             .date("to", QDate(2015, 12, 31)),
+         "select * from 应收款还款记录 where 日期 between #2015-03-04# and #2015-12-31#"},
+        {Statement("select * from 商家 where {column} like '%{text}%'")
+             .identifier("column", "联系人", {"商家名称", "联系人"})
+             .text("text", "李"),
+         "select * from 商家 where 联系人 like '%李%'"},
+        {Statement("update 应付款 set 金额=金额-{amount} where 编号={id}").number("amount", "-50").integer("id", 3),
+         "update 应付款 set 金额=金额--50 where 编号=3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.statement.jetText(), QString::fromUtf8(c.jet));
+}
+
+TEST(Statement, SqliteTextBindsEveryValue) {
+    const Statement s = Statement("update 应付款 set 金额=金额-{amount},说明='{remark}' where 编号={id} and 日期<#{day}#")
+                            .number("amount", "-50")
+                            .text("remark", "O'Brien -- x")
+                            .integer("id", 3)
+                            .date("day", QDate(2015, 3, 4));
+    EXPECT_EQ(s.sqliteText(), QStringLiteral("update 应付款 set 金额=金额-?,说明=? where 编号=? and 日期<?"));
+    EXPECT_EQ(s.bindings(), (QVariantList{qlonglong(-500000), QStringLiteral("O'Brien -- x"), qlonglong(3),
+                                          QStringLiteral("2015-03-04")}));
+
+    const Statement like = Statement("select * from 商家 where 商家名称 like '%{text}%'").text("text", "a'b");
+    EXPECT_EQ(like.sqliteText(), QStringLiteral("select * from 商家 where 商家名称 like ('%' || ? || '%')"));
+    EXPECT_EQ(like.bindings(), QVariantList{QStringLiteral("a'b")});
+}
+
+TEST(Statement, RefusesBadValuesBeforeAnythingRuns) {
+    EXPECT_THROW(Statement("x={a}").number("a", "1-2"), store::DbError);
+    EXPECT_THROW(Statement("x={a}").number("a", "-"), store::DbError);
+    EXPECT_THROW(Statement("x={a}").number("a", "1.2.3"), store::DbError);
+    EXPECT_THROW(Statement("x={a}").number("a", "0.00001"), store::DbError);
+    EXPECT_THROW(Statement("select * from 商家 where {c} like 'x'").identifier("c", "1=1 or 商家名称", {"商家名称"}),
+                 store::DbError);
+    EXPECT_THROW(Statement("x='{missing}'").sqliteText(), store::DbError);
+}
+
+TEST(JetSql, TranslatesTheDialectOnlyOutsideLiterals) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"delete 应收款 from 应收款 where 编号=?", "delete from 应收款 where 编号=?"},
+        {"delete  from 应收款 where 编号=?", "delete  from 应收款 where 编号=?"},
+        {"insert into 人员([用户名],[1],[2]) values('系统管理员',true,false)",
+         "insert into 人员([用户名],[1],[2]) values('系统管理员',1,0)"},
+        {"select * from 商家 where 备注='true story'", "select * from 商家 where 备注='true story'"},
+        {"delete  from 应付款还款记录 where 日期<#2015-3-4#", "delete  from 应付款还款记录 where 日期<'2015-03-04'"},
+    };
+    for (const auto& [jet, sqlite] : cases)
+        EXPECT_EQ(store::JetSql::toSqlite(QString::fromUtf8(jet)), QString::fromUtf8(sqlite));
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace testing_support {
+
+// A throwaway program folder with a fresh ledger open in DM1, the scripted dialogs installed and the clock
+// fixed at 2026-03-04 09:30:00.
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString& relative) const;
+    // Runs one statement on a second handle-free query and returns the first column of every row as text.
+    QStringList column(const QString& sql) const;
+    // Writes a settings file with these raw bytes.
+    void writeSettingsBytes(const QByteArray& bytes) const;
+
+    QTemporaryDir folder;
+    ScriptedDialogs* dialogs = nullptr;
+
+private:
+    std::unique_ptr<ui::Dialogs> previousDialogs_;
+};
+
+} // namespace testing_support

@@ -1,0 +1,18 @@
+#include "store/TDM1.h"
+#include "ui/Startup.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    // Every test runs headless; a real display is only for looking at the program.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Qandrel"));
+    ui::installFontSubstitutions();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    store::DM1.ADOConnection1.close();
+    return result;
+}

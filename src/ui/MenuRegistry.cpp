@@ -1,5 +1,7 @@
 #include "ui/MenuRegistry.h"
 
+#include "ui/MainWindowHooks.h"
+
 #include <QAction>
 #include <QHash>
 #include <QPointer>
@@ -28,6 +30,15 @@ QAction* menuItem(const QString& name) {
 void clickMenuItem(const QString& name) {
     if (QAction* action = menuItem(name); action && action->isEnabled())
         action->trigger();
+}
+
+} // namespace ui
+
+namespace ui {
+
+MainWindowHooks& mainWindowHooks() {
+    static MainWindowHooks hooks;
+    return hooks;
 }
 
 } // namespace ui

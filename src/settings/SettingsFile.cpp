@@ -64,7 +64,8 @@ QString iniValue(const QByteArray& content, const QString& section, const QStrin
             continue;
         }
         if (current.compare(section, Qt::CaseInsensitive) == 0 && keyOf(line).compare(key, Qt::CaseInsensitive) == 0)
-            return line.mid(line.indexOf(u'=') + 1);
+            // Surrounding blanks are not part of a value, as Windows programs read these files.
+            return line.mid(line.indexOf(u'=') + 1).trimmed();
     }
     return defaultValue;
 }

@@ -18,8 +18,7 @@
 namespace settings {
 
 namespace {
-template <typename T>
-T* named(T* widget, const char* name) {
+template <typename T> T* named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
@@ -113,7 +112,8 @@ void Tbeijing::FormShow() {
 }
 
 void Tbeijing::Button1Click() {
-    if (const auto chosen = ui::openFileName({QStringLiteral("背景图片"), Edit1->text(), QStringLiteral("所有文件|*.*")}))
+    if (const auto chosen =
+            ui::openFileName({QStringLiteral("背景图片"), Edit1->text(), QStringLiteral("所有文件|*.*")}))
         Edit1->setText(chosen->fileName);
 }
 

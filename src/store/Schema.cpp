@@ -50,8 +50,8 @@ void run(QSqlDatabase& db, const QString& sql) {
 } // namespace
 
 QStringList tableNames() {
-    return {QStringLiteral("人员"),       QStringLiteral("商家"),           QStringLiteral("分店名称"),
-            QStringLiteral("银行账户"),   QStringLiteral("应收款"),         QStringLiteral("应付款"),
+    return {QStringLiteral("人员"),           QStringLiteral("商家"),           QStringLiteral("分店名称"),
+            QStringLiteral("银行账户"),       QStringLiteral("应收款"),         QStringLiteral("应付款"),
             QStringLiteral("应收款还款记录"), QStringLiteral("应付款还款记录"), QStringLiteral("日常支出记录")};
 }
 
@@ -73,7 +73,8 @@ void create(QSqlDatabase& db) {
 
 bool isLedger(QSqlDatabase& db) {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("pragma application_id")) || !query.next() || query.value(0).toInt() != applicationId)
+    if (!query.exec(QStringLiteral("pragma application_id")) || !query.next() ||
+        query.value(0).toInt() != applicationId)
         return false;
     QStringList missing = tableNames();
     if (!query.exec(QStringLiteral("select name from sqlite_master where type='table'")))

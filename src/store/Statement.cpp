@@ -109,8 +109,8 @@ QString Statement::render(bool forSqlite, QVariantList* bindings) const {
             }
             if (open == 0 && nameEnd == literal.size() - 1) {
                 const QString name = literal.mid(1, literal.size() - 2);
-                out += forSqlite ? placeholder(name, Context::Quoted)
-                                 : u'\'' + placeholder(name, Context::Quoted) + u'\'';
+                out +=
+                    forSqlite ? placeholder(name, Context::Quoted) : u'\'' + placeholder(name, Context::Quoted) + u'\'';
                 continue;
             }
             // A placeholder inside a longer literal ('%{text}%') becomes a concatenation in SQLite.
@@ -136,7 +136,8 @@ QString Statement::render(bool forSqlite, QVariantList* bindings) const {
             qsizetype at = pos + 1;
             const auto name = readName(at);
             if (name && at < size && template_[at] == u'#') {
-                out += forSqlite ? placeholder(*name, Context::Hashed) : u'#' + placeholder(*name, Context::Hashed) + u'#';
+                out +=
+                    forSqlite ? placeholder(*name, Context::Hashed) : u'#' + placeholder(*name, Context::Hashed) + u'#';
                 pos = at + 1;
             } else {
                 out += c;

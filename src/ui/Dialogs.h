@@ -17,8 +17,8 @@ enum class Icon { None, Information, Warning, Error, Question };
 
 struct FileDialogRequest {
     QString caption;
-    QString directory; // starting folder or file name
-    QString filter;    // "文本|*.TXT|CSV|*.CSV" style or Qt's "文本 (*.txt);;…"
+    QString directory;   // starting folder or file name
+    QString filter;      // "文本|*.TXT|CSV|*.CSV" style or Qt's "文本 (*.txt);;…"
     int filterIndex = 1; // 1-based, as the windows remember it
     bool confirmOverwrite = true;
 };

@@ -12,14 +12,14 @@ namespace ui {
 void guarded(const std::function<void()>& handler);
 
 // Connects a button's click to a handler through guarded().
-template <typename Window>
-void onClick(QAbstractButton* button, Window* window, void (Window::*handler)()) {
-    QObject::connect(button, &QAbstractButton::clicked, window, [window, handler] { guarded([&] { (window->*handler)(); }); });
+template <typename Window> void onClick(QAbstractButton* button, Window* window, void (Window::*handler)()) {
+    QObject::connect(button, &QAbstractButton::clicked, window,
+                     [window, handler] { guarded([&] { (window->*handler)(); }); });
 }
 
-template <typename Window>
-void onTriggered(QAction* action, Window* window, void (Window::*handler)()) {
-    QObject::connect(action, &QAction::triggered, window, [window, handler] { guarded([&] { (window->*handler)(); }); });
+template <typename Window> void onTriggered(QAction* action, Window* window, void (Window::*handler)()) {
+    QObject::connect(action, &QAction::triggered, window,
+                     [window, handler] { guarded([&] { (window->*handler)(); }); });
 }
 
 } // namespace ui

@@ -87,7 +87,8 @@ TEST_F(Ledger, SumsOfAmountsAreExact) {
             DM1.ADOall.execSql();
         }
     });
-    DM1.ADOall.setSql(Statement("select 银行账户,sum(金额) as 金额 from 应收款还款记录 group by 银行账户 order by 银行账户"));
+    DM1.ADOall.setSql(
+        Statement("select 银行账户,sum(金额) as 金额 from 应收款还款记录 group by 银行账户 order by 银行账户"));
     DM1.ADOall.open();
     EXPECT_EQ(DM1.ADOall.text("金额"), QStringLiteral("1234567.8899"));
 }

@@ -1,5 +1,7 @@
-#include "store/DbError.h"
 #include "store/Money.h"
+#include "store/DbError.h"
+
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Typed, MoneyParse,
                                            ParseCase{"99999999999999999999", std::nullopt}));
 
 TEST(Money, FormatsAsShortestPlainDecimal) {
-    const std::pair<std::int64_t, const char*> cases[] = {{3000000, "300"}, {255000, "25.5"}, {-1, "-0.0001"},
-                                                          {0, "0"},         {-5000, "-0.5"},  {123456789, "12345.6789"}};
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {3000000, "300"}, {255000, "25.5"}, {-1, "-0.0001"}, {0, "0"}, {-5000, "-0.5"}, {123456789, "12345.6789"}};
     for (const auto& [units, text] : cases)
         EXPECT_EQ(Money::fromUnits(units).toString(), QString::fromLatin1(text));
     EXPECT_EQ(Money::fromUnits(std::numeric_limits<std::int64_t>::min()).toString(),

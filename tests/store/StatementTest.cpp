@@ -1,6 +1,8 @@
+#include "store/Statement.h"
 #include "store/DbError.h"
 #include "store/JetSql.h"
-#include "store/Statement.h"
+
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +40,12 @@ TEST(Statement, JetTextRendersValuesAsTheDialectWritesThem) {
 }
 
 TEST(Statement, SqliteTextBindsEveryValue) {
-    const Statement s = Statement("update 应付款 set 金额=金额-{amount},说明='{remark}' where 编号={id} and 日期<#{day}#")
-                            .number("amount", "-50")
-                            .text("remark", "O'Brien -- x")
-                            .integer("id", 3)
-                            .date("day", QDate(2015, 3, 4));
+    const Statement s =
+        Statement("update 应付款 set 金额=金额-{amount},说明='{remark}' where 编号={id} and 日期<#{day}#")
+            .number("amount", "-50")
+            .text("remark", "O'Brien -- x")
+            .integer("id", 3)
+            .date("day", QDate(2015, 3, 4));
     EXPECT_EQ(s.sqliteText(), QStringLiteral("update 应付款 set 金额=金额-?,说明=? where 编号=? and 日期<?"));
     EXPECT_EQ(s.bindings(), (QVariantList{qlonglong(-500000), QStringLiteral("O'Brien -- x"), qlonglong(3),
                                           QStringLiteral("2015-03-04")}));

@@ -34,7 +34,7 @@ public:
     }
 
     QList<Shown> shown;
-    QStringList modalWindows;                 // object names, in order
+    QStringList modalWindows;                  // object names, in order
     QList<ui::FileDialogRequest> fileRequests; // every file dialog asked for
 
     QStringList texts() const;

@@ -1,0 +1,53 @@
+#include "app/AppWindows.h"
+#include "app/SingleInstance.h"
+#include "app/TMAIN.h"
+#include "store/TDM1.h"
+#include "ui/Startup.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <cstdio>
+
+namespace {
+
+bool hasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::fprintf(stderr,
+                     "Qandrel needs a display. Without one, start it under a virtual screen:\n"
+                     "  xvfb-run -a -s \"-screen 0 1280x800x24\" %s\n",
+                     argv[0]);
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Qandrel"));
+
+    const app::SingleInstance instance;
+    if (!instance.isFirst())
+        return 0;
+
+    ui::installFontSubstitutions();
+    ui::installChineseTranslation(application);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+
+    int result = 1;
+    {
+        app::AppWindows windows;
+        if (windows.started()) {
+            // Without a window manager (a bare X server) maximising does nothing, so start at the full size.
+            windows.TMAIN_->setGeometry(windows.TMAIN_->screen()->availableGeometry());
+            windows.TMAIN_->showMaximized();
+            result = QApplication::exec();
+        }
+    }
+    store::DM1.ADOConnection1.close();
+    return result;
+}

@@ -13,6 +13,7 @@ function(qandrel_test_suite name)
     target_link_libraries(${name} PRIVATE qandrel_testsupport ${ARG_LINKS})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        TEST_PREFIX "${name}."
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                    TIMEOUT 300)

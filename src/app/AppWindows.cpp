@@ -1,7 +1,16 @@
 #include "app/AppWindows.h"
 
+#include "access/Tcaozuorenyuan.h"
+#include "access/Tguaqi.h"
+#include "access/Tloginform.h"
+#include "access/Txinzengcaozuo.h"
+#include "access/Txiugaicaozuo.h"
+#include "access/Txiugaimima.h"
 #include "app/TMAIN.h"
 #include "app/Tguanyu.h"
+#include "ledger/Tfujiezhang.h"
+#include "ledger/Tqichu.h"
+#include "ledger/Tshoujiezhang.h"
 #include "settings/Tbeijing.h"
 
 namespace app {
@@ -11,8 +20,17 @@ AppWindows::AppWindows()
     if (!started())
         return;
     QWidget* owner = TMAIN_.get();
+    loginform = new operators::Tloginform(owner);
+    caozuorenyuan = new operators::Tcaozuorenyuan(owner);
+    fujiezhang = new ledger::Tfujiezhang(owner);
     guanyu = new Tguanyu(owner);
+    guaqi = new operators::Tguaqi(owner);
+    shoujiezhang = new ledger::Tshoujiezhang(owner);
+    xinzengcaozuo = new operators::Txinzengcaozuo(owner);
+    xiugaicaozuo = new operators::Txiugaicaozuo(owner);
+    xiugaimima = new operators::Txiugaimima(owner);
     beijing = new settings::Tbeijing(TMAIN_.get(), owner);
+    qichu = new ledger::Tqichu(owner);
     connectMenu();
 }
 
@@ -24,7 +42,15 @@ bool AppWindows::started() const {
 
 void AppWindows::connectMenu() {
     TMAIN& main = *TMAIN_;
+    caozuorenyuan->setEditWindows(xinzengcaozuo, xiugaicaozuo);
+    main.setLoginWindow(loginform);
+    main.setLeaveWindow(guaqi);
+    main.setOpeningBalancesWindow(qichu);
+    main.openOnClick(QStringLiteral("N20"), xiugaimima);
+    main.openOnClick(QStringLiteral("N2"), caozuorenyuan);
     main.openOnClick(QStringLiteral("N17"), beijing);
+    main.openOnClick(QStringLiteral("N4"), shoujiezhang);
+    main.openOnClick(QStringLiteral("N12"), fujiezhang);
     main.openOnClick(QStringLiteral("N19"), guanyu);
 }
 

@@ -5,6 +5,19 @@
 namespace settings {
 class Tbeijing;
 }
+namespace operators {
+class Tcaozuorenyuan;
+class Tguaqi;
+class Tloginform;
+class Txinzengcaozuo;
+class Txiugaicaozuo;
+class Txiugaimima;
+} // namespace operators
+namespace ledger {
+class Tfujiezhang;
+class Tqichu;
+class Tshoujiezhang;
+} // namespace ledger
 
 namespace app {
 
@@ -22,8 +35,18 @@ public:
     bool started() const;
 
     std::unique_ptr<TMAIN> TMAIN_;
+    // In creation order.
+    operators::Tloginform* loginform = nullptr;
+    operators::Tcaozuorenyuan* caozuorenyuan = nullptr;
+    ledger::Tfujiezhang* fujiezhang = nullptr;
     Tguanyu* guanyu = nullptr;
+    operators::Tguaqi* guaqi = nullptr;
+    ledger::Tshoujiezhang* shoujiezhang = nullptr;
+    operators::Txinzengcaozuo* xinzengcaozuo = nullptr;
+    operators::Txiugaicaozuo* xiugaicaozuo = nullptr;
+    operators::Txiugaimima* xiugaimima = nullptr;
     settings::Tbeijing* beijing = nullptr;
+    ledger::Tqichu* qichu = nullptr;
 
 private:
     void connectMenu();

@@ -34,6 +34,8 @@ void Connection::open(const QString& path) {
             throw DbError(db_.lastError().text());
         exec(db_, QStringLiteral("pragma journal_mode=DELETE"));
         exec(db_, QStringLiteral("pragma synchronous=EXTRA"));
+        // Deleted rows (an old plain-text password, a deleted booking) leave no trace in the file.
+        exec(db_, QStringLiteral("pragma secure_delete=ON"));
         if (!existed)
             Schema::create(db_);
         else if (!Schema::isLedger(db_))

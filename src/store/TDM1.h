@@ -2,6 +2,7 @@
 
 #include "store/DbError.h"
 #include "store/Money.h"
+#include "store/QueryModel.h"
 #include "store/Statement.h"
 
 #include <QSqlDatabase>
@@ -72,13 +73,28 @@ private:
 // Amount columns come back as Money wherever they appear, also as "sum(金额) as 金额".
 bool isMoneyColumn(const QString& fieldName);
 
-// The data module: the connection and the shared queries. The grid queries ADOQuery1 … ADOQuery15 are
-// added with the data grid.
+// The data module: the connection, the shared ad-hoc queries and the grid queries, each grid query owned
+// by the window whose grid and printed list show it.
 class TDM1 {
 public:
     Connection ADOConnection1;
     Query ADOall{ADOConnection1};
     Query ADO123{ADOConnection1};
+    QueryModel ADOQuery1{ADOConnection1};
+    QueryModel ADOQuery2{ADOConnection1};
+    QueryModel ADOQuery3{ADOConnection1};
+    QueryModel ADOQuery4{ADOConnection1};
+    QueryModel ADOQuery5{ADOConnection1};
+    QueryModel ADOQuery6{ADOConnection1};
+    QueryModel ADOQuery7{ADOConnection1};
+    QueryModel ADOQuery8{ADOConnection1};
+    QueryModel ADOQuery9{ADOConnection1};
+    QueryModel ADOQuery10{ADOConnection1};
+    QueryModel ADOQuery11{ADOConnection1};
+    QueryModel ADOQuery12{ADOConnection1};
+    QueryModel ADOQuery13{ADOConnection1};
+    QueryModel ADOQuery14{ADOConnection1};
+    QueryModel ADOQuery15{ADOConnection1};
 
     // Runs `work` between beginTrans and commitTrans; any exception rolls back and is passed on.
     void transaction(const std::function<void()>& work);

@@ -1,0 +1,171 @@
+// The grid over the whole journal of a ten-year ledger, ordered by account and date as the account movement
+// report shows it. Run by hand on a release build:
+//   grid_bench [--benchmark_...]   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
+// Beside each figure: the time the SQLite C API alone needs to step through every row of the same statement
+// in the same run, and our time divided by it.
+#include "LedgerGenerator.h"
+#include "reports/layouts/GridExporter.h"
+#include "store/TDM1.h"
+#include "ui/DataGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+namespace {
+
+using store::DM1;
+
+const QString journalStatement = QStringLiteral("select * from 应收款还款记录 order by 银行账户,日期");
+
+QString workFolder() {
+    const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-bench");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The database engine's own time: prepare, step through every row reading every column, finalise.
+double sqliteMilliseconds(const QString& sql) {
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_prepare_v2(DM1.ADOConnection1.handle(), utf8.constData(), -1, &stmt, nullptr);
+    const int columns = sqlite3_column_count(stmt);
+    std::int64_t checksum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int c = 0; c < columns; ++c)
+            checksum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
+                                                                    : sqlite3_column_int64(stmt, c);
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(checksum);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024;
+}
+
+// The account movement report's grid.
+struct JournalGrid {
+    JournalGrid() {
+        grid.setColumns({{"日期", {}, 80, ui::Footer::fixed("合计行数")},
+                         {"银行账户", {}, 80, ui::Footer::rowCount()},
+                         {"分店", {}, 80, ui::Footer::none()},
+                         {"商家", {}, 200, ui::Footer::fixed("合计金额")},
+                         {"金额", "金额(元)", 90, ui::Footer::sum()},
+                         {"说明", {}, 200, ui::Footer::none()},
+                         {"经手人", {}, 70, ui::Footer::none()},
+                         {"类别", {}, 100, ui::Footer::none()}});
+        grid.setModel(&DM1.ADOQuery14);
+        grid.resize(1200, 700);
+        grid.show();
+    }
+    // Paints the grid as the screen would: the visible rows and the footer.
+    void show() { benchmark::DoNotOptimize(grid.grab()); }
+    void open() {
+        DM1.ADOQuery14.close();
+        DM1.ADOQuery14.setSql(store::Statement(journalStatement));
+        DM1.ADOQuery14.open();
+        show();
+    }
+    ui::DataGrid grid;
+};
+
+JournalGrid* journal = nullptr;
+
+// Runs `work` as one timed iteration and reports our time next to the engine's for `sqliteSql`.
+void measure(benchmark::State& state, const QString& sqliteSql, const std::function<void()>& prepare,
+             const std::function<void()>& work) {
+    const double engine = sqliteMilliseconds(sqliteSql);
+    double total = 0;
+    for (auto _ : state) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds * 1000;
+    }
+    const double mean = total / double(state.iterations());
+    state.counters["sqlite_ms"] = engine;
+    state.counters["ratio"] = mean / engine;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+const QString sortedBy(const char* field) {
+    return QStringLiteral("select * from (%1) order by %2").arg(journalStatement, QString::fromUtf8(field));
+}
+
+void firstRowsWithFooters(benchmark::State& state) {
+    measure(
+        state, journalStatement, [] { DM1.ADOQuery14.close(); }, [] { journal->open(); });
+    if (journal->grid.footerText(1) != QString::number(1'000'000))
+        state.SkipWithError("wrong row count in the footer");
+}
+
+void lastRow(benchmark::State& state) {
+    measure(
+        state, journalStatement,
+        [] {
+            journal->open();
+            journal->grid.setCurrentRow(0);
+        },
+        [] {
+            journal->grid.setCurrentRow(DM1.ADOQuery14.rowCount() - 1);
+            journal->show();
+        });
+}
+
+void sortBy(benchmark::State& state, const char* field) {
+    measure(
+        state, sortedBy(field), [] { journal->open(); },
+        [field] {
+            DM1.ADOQuery14.sortBy({{QString::fromUtf8(field), Qt::AscendingOrder}});
+            journal->show();
+        });
+}
+
+void exportAll(benchmark::State& state, reports::ExportFormat format) {
+    const QString fileName = workFolder() + "/export." + reports::extensionOf(format);
+    measure(
+        state, journalStatement, [] { journal->open(); },
+        [&] { reports::writeTable(reports::gridTable(journal->grid, "journal"), format, fileName); });
+    state.counters["file_MB"] = double(QFileInfo(fileName).size()) / (1024 * 1024);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
+    JournalGrid grid;
+    journal = &grid;
+
+    auto timed = [](benchmark::internal::Benchmark* b, int iterations) {
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    };
+    timed(benchmark::RegisterBenchmark("first_rows_and_footers", firstRowsWithFooters), 5);
+    timed(benchmark::RegisterBenchmark("scroll_to_last_row", lastRow), 5);
+    timed(benchmark::RegisterBenchmark("sort_by_amount", sortBy, "金额"), 3);
+    timed(benchmark::RegisterBenchmark("sort_by_date", sortBy, "日期"), 3);
+    timed(benchmark::RegisterBenchmark("export_csv", exportAll, reports::ExportFormat::Csv), 1);
+    timed(benchmark::RegisterBenchmark("export_xlsx", exportAll, reports::ExportFormat::Xlsx), 1);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DM1.ADOQuery14.close();
+    DM1.ADOConnection1.close();
+    std::printf("peak memory: %.0f MB\n", peakMegabytes());
+    return 0;
+}

@@ -1,0 +1,126 @@
+#include "access/Operators.h"
+
+#include "access/Password.h"
+#include "store/TDM1.h"
+
+using store::DM1;
+using store::Statement;
+
+namespace operators {
+
+namespace {
+
+QList<OperatorRow> readOperators(const Statement& statement) {
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(statement);
+    DM1.ADOall.open();
+    QList<OperatorRow> rows;
+    for (; !DM1.ADOall.eof(); DM1.ADOall.next())
+        rows.append({DM1.ADOall.text(QStringLiteral("用户名")), DM1.ADOall.text(QStringLiteral("密码"))});
+    DM1.ADOall.close();
+    return rows;
+}
+
+// Flags are written as -1 (checked) and 0, in flag order.
+Statement& bindFlags(Statement& statement, const Flags& flags) {
+    for (int i = 0; i < flagCount; ++i)
+        statement.integer(QStringLiteral("flag%1").arg(i + 1), flags[i] ? -1 : 0);
+    return statement;
+}
+
+void execute(const Statement& statement) {
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(statement);
+    DM1.ADOall.execSql();
+}
+
+} // namespace
+
+QList<OperatorRow> operatorsByNameDescending() {
+    return readOperators(Statement(QStringLiteral("Select * from 人员 order by 用户名 DESC")));
+}
+
+QList<OperatorRow> operatorsInTableOrder() {
+    return readOperators(Statement(QStringLiteral("select * from 人员")));
+}
+
+bool operatorExists(const QString& name) {
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(Statement(QStringLiteral("select * from 人员 where 用户名 ='{name}'")).text("name", name));
+    DM1.ADOall.open();
+    const bool exists = !DM1.ADOall.eof();
+    DM1.ADOall.close();
+    return exists;
+}
+
+std::optional<Flags> flagsOf(const QString& name) {
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(Statement(QStringLiteral("select * from 人员 where 用户名='{name}'")).text("name", name));
+    DM1.ADOall.open();
+    std::optional<Flags> flags;
+    if (!DM1.ADOall.eof()) {
+        flags.emplace();
+        for (int i = 0; i < flagCount; ++i)
+            (*flags)[i] = DM1.ADOall.flag(QString::number(i + 1));
+    }
+    DM1.ADOall.close();
+    return flags;
+}
+
+std::optional<QString> storedPasswordOf(const QString& name) {
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(Statement(QStringLiteral("select 密码 from  人员 where 用户名='{name}'")).text("name", name));
+    DM1.ADOall.open();
+    std::optional<QString> stored;
+    if (!DM1.ADOall.eof())
+        stored = DM1.ADOall.text(QStringLiteral("密码"));
+    DM1.ADOall.close();
+    return stored;
+}
+
+void addOperator(const QString& name, const QString& password, const Flags& flags) {
+    Statement insert(QStringLiteral(
+        "insert into 人员([用户名],[密码],[1],[2],[3],[4],[5],[6],[7],[8],[9],[10],[11],[12],[13]) values "
+        "('{name}','{password}','{flag1}','{flag2}','{flag3}','{flag4}','{flag5}','{flag6}','{flag7}','{flag8}',"
+        "'{flag9}','{flag10}','{flag11}','{flag12}','{flag13}')"));
+    insert.text("name", name).text("password", storedPasswordFor(password));
+    DM1.transaction([&] { execute(bindFlags(insert, flags)); });
+}
+
+void modifyOperator(const QString& oldName, const QString& name, const std::optional<QString>& password,
+                    const Flags& flags) {
+    const QString flagColumns =
+        QStringLiteral("[1]='{flag1}',[2]='{flag2}',[3]='{flag3}',[4]='{flag4}',[5]='{flag5}',[6]='{flag6}',"
+                       "[7]='{flag7}',[8]='{flag8}',[9]='{flag9}',[10]='{flag10}',[11]='{flag11}',"
+                       "[12]='{flag12}',[13]='{flag13}'");
+    Statement update(
+        password ? QStringLiteral("update 人员 set 用户名='{name}',密码='{password}',%1 "
+                                  "where 用户名='{old name}'")
+                       .arg(flagColumns)
+                 : QStringLiteral("update 人员 set 用户名='{name}',%1 where 用户名='{old name}'").arg(flagColumns));
+    update.text("name", name).text("old name", oldName);
+    if (password)
+        update.text("password", storedPasswordFor(*password));
+    DM1.transaction([&] { execute(bindFlags(update, flags)); });
+}
+
+void deleteOperator(const QString& name) {
+    execute(Statement(QStringLiteral("delete 人员 from 人员 where 用户名='{name}'")).text("name", name));
+}
+
+void setPassword(const QString& name, const QString& password) {
+    execute(Statement(QStringLiteral("update 人员 set 密码='{new password}' where 用户名='{name}' "))
+                .text("new password", storedPasswordFor(password))
+                .text("name", name));
+}
+
+void upgradeStoredPassword(const QString& name, const QString& oldStored, const QString& typed) {
+    if (!needsRehash(oldStored))
+        return;
+    execute(Statement(QStringLiteral("update 人员 set 密码='{password}' where 用户名='{name}' and 密码='{old}'"))
+                .text("password", storedPasswordFor(typed))
+                .text("name", name)
+                .text("old", oldStored));
+}
+
+} // namespace operators

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "access/WindowParts.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTableWidget;
+
+namespace operators {
+
+class Txinzengcaozuo;
+class Txiugaicaozuo;
+
+// 操作人员管理: the operators with their flags; adding, changing and deleting them. The administrator can be
+// neither changed nor deleted here.
+class Tcaozuorenyuan : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tcaozuorenyuan(QWidget* parent = nullptr);
+    // The windows behind "新增" and "修改"; after a save they refresh this list through "刷新".
+    void setEditWindows(Txinzengcaozuo* adding, Txiugaicaozuo* changing);
+
+    QTableWidget* StringGrid1;
+    FlagBoxes CheckBox{};
+    QPushButton* BitBtn1; // 新增
+    QPushButton* BitBtn2; // 修改
+    QPushButton* BitBtn3; // 删除
+    QPushButton* BitBtn4; // 刷新
+    QPushButton* BitBtn5; // 退出
+
+    void FormShow();
+    void StringGrid1DblClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Fills the grid and stands on the first operator; done on showing and whenever a window or message that
+    // covered the list has closed.
+    void loadList();
+    QString selectedName() const;
+
+    Txinzengcaozuo* adding_ = nullptr;
+    Txiugaicaozuo* changing_ = nullptr;
+};
+
+} // namespace operators

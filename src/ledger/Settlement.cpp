@@ -1,0 +1,117 @@
+#include "ledger/Settlement.h"
+
+#include "store/DbError.h"
+#include "store/TDM1.h"
+
+namespace ledger {
+
+using store::DM1;
+using store::Money;
+using store::Statement;
+
+const SettlementSide& receivables() {
+    static const SettlementSide side{
+        QStringLiteral("应收款"),
+        QStringLiteral("应收款结帐"),
+        +1,
+        QStringLiteral("delete 应收款 from 应收款 where 编号={number}"),
+        QStringLiteral("update 应收款 set 金额=金额-'{amount}',说明='{entry remark}{remark}' where 编号={number}"),
+        QStringLiteral("delete 应收款 from 应收款 where 编号={number}"),
+        QStringLiteral(
+            "insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[商家],[金额],[说明],[经手人]) "
+            "values ('{number}','{branch}','应收款结帐','{account}','{date}','{merchant}',{amount},"
+            "'{remark}','{operator}')"),
+        QStringLiteral("insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[商家],[金额],[经手人]) "
+                       "values ('{number}','{branch}','应收款结帐','{account}','{date}','{merchant}',{amount},"
+                       "'{operator}')"),
+    };
+    return side;
+}
+
+const SettlementSide& payables() {
+    static const SettlementSide side{
+        QStringLiteral("应付款"),
+        QStringLiteral("应付款结帐"),
+        -1,
+        QStringLiteral("delete  from 应付款  where 编号={number}"),
+        QStringLiteral("update 应付款 set 金额=金额-'{amount}',说明='{entry remark}{remark}' where 编号={number}"),
+        QStringLiteral("delete  from 应付款 where 编号={number}"),
+        QStringLiteral(
+            "insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[商家],[金额],[说明],[经手人]) "
+            "values ('{number}','{branch}','应付款结帐','{account}','{date}','{merchant}',{amount},"
+            "'{remark}','{operator}')"),
+        QStringLiteral("insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[商家],[金额],[经手人]) "
+                       "values ('{number}','{branch}','应付款结帐','{account}','{date}','{merchant}',{amount},"
+                       "'{operator}')"),
+    };
+    return side;
+}
+
+namespace {
+
+qint64 entryNumber(const QString& text) {
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw store::DbError(QStringLiteral("“%1”不是有效的账单编号！").arg(text));
+    return number;
+}
+
+void run(const Statement& statement) {
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(statement);
+    DM1.ADOall.execSql();
+}
+
+// A settled entry that is gone (settled elsewhere, deleted meanwhile) must not leave a journal row behind.
+void requireOneRow(const ChosenEntry& entry) {
+    if (DM1.ADOall.rowsAffected() != 1)
+        throw store::DbError(
+            QStringLiteral("账单编号 %1 的记录已不存在，未结账！请刷新后重试。").arg(entry.number.trimmed()));
+}
+
+} // namespace
+
+void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Settlement& settlement) {
+    const qint64 number = entryNumber(entry.number);
+    DM1.transaction([&] {
+        if (settlement.amount == entry.openAmount)
+            run(Statement(side.fullStatement).integer("number", number));
+        else
+            run(Statement(side.partialStatement)
+                    .money("amount", settlement.amount)
+                    .text("entry remark", entry.remark)
+                    .text("remark", settlement.remark)
+                    .integer("number", number));
+        requireOneRow(entry);
+        run(Statement(side.journalStatement)
+                .text("number", entry.number.trimmed())
+                .text("branch", entry.branch.trimmed())
+                .text("account", settlement.account)
+                .date("date", settlement.date)
+                .text("merchant", entry.merchant)
+                .money("amount", side.journalSign < 0 ? -settlement.amount : settlement.amount)
+                .text("remark", settlement.remark)
+                .text("operator", settlement.operatorName));
+    });
+}
+
+void settleEntries(const SettlementSide& side, const QList<ChosenEntry>& entries, const QString& account, QDate date,
+                   const QString& operatorName) {
+    DM1.transaction([&] {
+        for (const ChosenEntry& entry : entries) {
+            run(Statement(side.batchDeleteStatement).integer("number", entryNumber(entry.number)));
+            requireOneRow(entry);
+            run(Statement(side.batchJournalStatement)
+                    .text("number", entry.number.trimmed())
+                    .text("branch", entry.branch.trimmed())
+                    .text("account", account)
+                    .date("date", date)
+                    .text("merchant", entry.merchant.trimmed())
+                    .money("amount", side.journalSign < 0 ? -entry.openAmount : entry.openAmount)
+                    .text("operator", operatorName));
+        }
+    });
+}
+
+} // namespace ledger

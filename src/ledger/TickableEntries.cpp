@@ -1,0 +1,109 @@
+#include "ledger/TickableEntries.h"
+
+#include "store/QueryModel.h"
+
+namespace ledger {
+
+TickableEntries::TickableEntries(store::QueryModel& source, QStringList fields, QObject* parent)
+    : QAbstractTableModel(parent)
+    , source_(source)
+    , fields_(std::move(fields)) {
+    // Whatever the query does, the list follows it with every row unticked.
+    auto reset = [this] {
+        beginResetModel();
+        resetTicks();
+        endResetModel();
+        emit tickedTotalChanged();
+    };
+    connect(&source_, &QAbstractItemModel::modelReset, this, reset);
+    connect(&source_, &QAbstractItemModel::layoutChanged, this, reset);
+    connect(&source_, &QAbstractItemModel::rowsRemoved, this, reset);
+    resetTicks();
+}
+
+void TickableEntries::resetTicks() {
+    ticked_.assign(std::size_t(source_.rowCount()), 0);
+    tickedCount_ = 0;
+    total_ = {};
+}
+
+store::Money TickableEntries::amountOf(int row) const {
+    return source_.value(row, QStringLiteral("金额")).value<store::Money>();
+}
+
+bool TickableEntries::isTicked(int row) const {
+    return row >= 0 && std::size_t(row) < ticked_.size() && ticked_[std::size_t(row)];
+}
+
+void TickableEntries::setTicked(int row, bool ticked) {
+    if (row < 0 || std::size_t(row) >= ticked_.size() || isTicked(row) == ticked)
+        return;
+    ticked_[std::size_t(row)] = ticked;
+    tickedCount_ += ticked ? 1 : -1;
+    total_ += ticked ? amountOf(row) : -amountOf(row);
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+    emit tickedTotalChanged();
+}
+
+void TickableEntries::tickAll(bool ticked) {
+    std::fill(ticked_.begin(), ticked_.end(), char(ticked));
+    tickedCount_ = ticked ? int(ticked_.size()) : 0;
+    // The database sums the whole result at once.
+    total_ = ticked ? source_.sum(QStringLiteral("金额")) : store::Money();
+    if (!ticked_.empty())
+        emit dataChanged(index(0, 0), index(int(ticked_.size()) - 1, 0), {Qt::CheckStateRole});
+    emit tickedTotalChanged();
+}
+
+std::vector<int> TickableEntries::tickedRows() const {
+    std::vector<int> rows;
+    rows.reserve(std::size_t(tickedCount_));
+    for (std::size_t row = 0; row < ticked_.size(); ++row)
+        if (ticked_[row])
+            rows.push_back(int(row));
+    return rows;
+}
+
+QString TickableEntries::text(int row, const QString& field) const {
+    return source_.text(row, field).trimmed();
+}
+
+int TickableEntries::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(ticked_.size());
+}
+
+int TickableEntries::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(fields_.size());
+}
+
+QVariant TickableEntries::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return text(index.row(), fields_[index.column()]);
+    if (role == Qt::CheckStateRole && index.column() == 0)
+        return isTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    return {};
+}
+
+bool TickableEntries::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    setTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags TickableEntries::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == 0)
+        flags |= Qt::ItemIsUserCheckable;
+    return flags;
+}
+
+QVariant TickableEntries::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < fields_.size())
+        return fields_[section];
+    return {};
+}
+
+} // namespace ledger

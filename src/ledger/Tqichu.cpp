@@ -1,0 +1,162 @@
+#include "ledger/Tqichu.h"
+
+#include "access/CurrentOperator.h"
+#include "ledger/OpeningBalances.h"
+#include "store/DbError.h"
+#include "store/TDM1.h"
+#include "ui/AmountEdit.h"
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
+#include "ui/MenuRegistry.h"
+#include "ui/RefillingComboBox.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ledger {
+
+using store::DM1;
+using store::Statement;
+
+Tqichu::Tqichu(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("Tqichu"));
+    setWindowTitle(QStringLiteral("录入期初应收款/应付款"));
+
+    Edit1 = new ui::AmountEdit;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new ui::AmountEdit;
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    ComboBox2 = new ui::RefillingComboBox;
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    SpeedButton1 = new QToolButton;
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("设置银行账户"));
+    SpeedButton1->setAutoRaise(true);
+    Label5 = new QLabel(QStringLiteral(
+        "  说明：如果您不用录入“期初应收款收入”\n和“期初应付款支出”两个金额，就不用填写\n任何东西，直接点“保存”。"));
+    Label5->setObjectName(QStringLiteral("Label5"));
+    BitBtn4 = new QPushButton(QStringLiteral("保存"));
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn4->setAutoDefault(false);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("期初应收款收入")), 0, 0);
+    fields->addWidget(Edit1, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("元")), 0, 2);
+    fields->addWidget(new QLabel(QStringLiteral("期初应付款支出")), 1, 0);
+    fields->addWidget(Edit2, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("元")), 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("银行账户")), 2, 0);
+    fields->addWidget(ComboBox2, 2, 1);
+    fields->addWidget(SpeedButton1, 3, 1, Qt::AlignRight);
+
+    auto* note = new QGroupBox;
+    auto* noteLayout = new QVBoxLayout(note);
+    noteLayout->addWidget(Label5);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(note);
+    layout->addWidget(BitBtn4, 0, Qt::AlignHCenter);
+    setFixedSize(308, 326);
+
+    for (QWidget* field :
+         {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(ComboBox2)})
+        field->installEventFilter(this);
+    ui::onClick(SpeedButton1, this, &Tqichu::SpeedButton1Click);
+    ui::onClick(BitBtn4, this, &Tqichu::BitBtn4Click);
+}
+
+void Tqichu::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::guarded([this] { FormShow(); });
+}
+
+void Tqichu::FormShow() {
+    saved_ = false;
+    Edit1->clear();
+    Edit2->clear();
+    fillAccounts();
+    Edit1->setFocus();
+}
+
+void Tqichu::fillAccounts() {
+    ComboBox2->clear();
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(Statement(QStringLiteral("select distinct 银行账户 from 银行账户 ")));
+    DM1.ADOall.open();
+    QStringList accounts;
+    for (; !DM1.ADOall.eof(); DM1.ADOall.next())
+        accounts << DM1.ADOall.text(QStringLiteral("银行账户"));
+    accounts.sort();
+    ComboBox2->addItems(accounts);
+    ComboBox2->setCurrentIndex(accounts.isEmpty() ? -1 : 0);
+}
+
+void Tqichu::SpeedButton1Click() {
+    ui::clickMenuItem(QStringLiteral("N22"));
+    fillAccounts();
+}
+
+void Tqichu::BitBtn4Click() {
+    for (QLineEdit* amount : {static_cast<QLineEdit*>(Edit1), static_cast<QLineEdit*>(Edit2)}) {
+        amount->setText(amount->text().trimmed());
+        if (amount->text().isEmpty())
+            amount->setText(QStringLiteral("0"));
+    }
+    ComboBox2->setEditText(ComboBox2->currentText().trimmed());
+    if (ComboBox2->currentText().isEmpty()) {
+        ui::tell(QStringLiteral("请选择资金存储的银行账户！"), QStringLiteral("提示"), ui::Icon::Error);
+        ComboBox2->setFocus();
+        return;
+    }
+    try {
+        saveOpeningBalances(store::Money::parseOrThrow(Edit1->text()), store::Money::parseOrThrow(Edit2->text()),
+                            ComboBox2->currentText(), ui::today(), operators::currentOperator().name);
+    } catch (const store::DbError& error) {
+        // Nothing was written; the window stays open for a correction.
+        ui::showMessage(error.message());
+        return;
+    }
+    ui::tell(QStringLiteral("期初应收款/应付款资金录入成功！请打开“银行账户资金收支报表”查看。"),
+             QStringLiteral("提示"), ui::Icon::Information);
+    saved_ = true;
+    accept();
+}
+
+bool Tqichu::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == Edit1)
+                Edit2->setFocus();
+            else if (watched == Edit2)
+                ComboBox2->setFocus();
+            else
+                ui::guarded([this] { BitBtn4Click(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tqichu::keyPressEvent(QKeyEvent* event) {
+    // Escape must not leave the window: only "保存" does.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void Tqichu::reject() {
+    if (saved_)
+        QDialog::reject();
+}
+
+} // namespace ledger

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace ui {
+class AmountEdit;
+class RefillingComboBox;
+} // namespace ui
+
+namespace ledger {
+
+// 录入期初应收款/应付款: the two opening balances; "保存" is the only way out.
+class Tqichu : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tqichu(QWidget* parent = nullptr);
+
+    ui::AmountEdit* Edit1; // opening receivables income
+    ui::AmountEdit* Edit2; // opening payables expenditure
+    ui::RefillingComboBox* ComboBox2;
+    QToolButton* SpeedButton1;
+    QLabel* Label5;
+    QPushButton* BitBtn4;
+
+    void FormShow();
+    void SpeedButton1Click();
+    void BitBtn4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+
+private:
+    void fillAccounts();
+    bool saved_ = false;
+};
+
+} // namespace ledger

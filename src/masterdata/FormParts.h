@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+
+class QHBoxLayout;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace masterdata {
+
+// Runs `handler` after the focus has left `field` for another control of its window (Tab, Enter, a click).
+// It runs once the focus has settled, so it may show a message and put the focus back; it does not run when
+// the window loses the focus as a whole or has been closed meanwhile. The handler runs guarded.
+void onExit(QWidget* field, std::function<void()> handler);
+
+// Enter in a memo moves on like in the other fields; Shift+Enter or Ctrl+Enter starts a new line.
+void onMemoEnter(QPlainTextEdit* memo, std::function<void()> action);
+
+// A window's buttons side by side in the middle of a row. They do not take Enter for themselves, so Enter
+// keeps its meaning in the fields.
+QHBoxLayout* centredButtons(std::initializer_list<QPushButton*> buttons);
+
+} // namespace masterdata

@@ -1,0 +1,70 @@
+#include "masterdata/MerchantImport.h"
+
+#include "store/TDM1.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace masterdata {
+
+std::vector<MerchantCells> merchantsOf(const Worksheet& sheet) {
+    const auto isEmpty = [](const QStringList& row) {
+        return std::all_of(row.cbegin(), row.cend(), [](const QString& cell) { return cell.trimmed().isEmpty(); });
+    };
+    auto header = std::find_if_not(sheet.rows.cbegin(), sheet.rows.cend(), isEmpty);
+
+    std::array<qsizetype, 6> position{};
+    QStringList missing;
+    for (std::size_t i = 0; i < position.size(); ++i) {
+        const QString& wanted = merchantColumns[qsizetype(i)];
+        position[i] = -1;
+        if (header != sheet.rows.cend()) {
+            const auto found = std::find_if(header->cbegin(), header->cend(),
+                                            [&](const QString& title) { return title.trimmed() == wanted; });
+            if (found != header->cend())
+                position[i] = found - header->cbegin();
+        }
+        if (position[i] < 0)
+            missing << QStringLiteral("“%1”").arg(wanted);
+    }
+    if (!missing.isEmpty())
+        throw WorkbookError(QStringLiteral("工作表“%1”的第一行缺少列标题%2！\n第一行必须写明这六个列标题：%3。")
+                                .arg(sheet.name, missing.join(u'、'), merchantColumns.join(u'、')));
+
+    std::vector<MerchantCells> merchants;
+    for (auto row = header + 1; row != sheet.rows.cend(); ++row) {
+        MerchantCells merchant;
+        for (std::size_t i = 0; i < position.size(); ++i)
+            merchant[i] = row->value(position[i]);
+        // A name of blanks only is as good as none.
+        if (!merchant[0].trimmed().isEmpty())
+            merchants.push_back(std::move(merchant));
+    }
+    return merchants;
+}
+
+int importMerchants(const QString& path, const QString& sheetName) {
+    const std::vector<MerchantCells> merchants = merchantsOf(readWorksheet(path, sheetName));
+    store::Statement insert(
+        QStringLiteral("INSERT INTO  商家 (商家名称, 类别, 联系人, 联系电话, 地址, 备注) "
+                       "values ('{name}','{category}','{contact}','{phone}','{address}','{remark}')"));
+    for (const char* name : {"name", "category", "contact", "phone", "address", "remark"})
+        insert.text(QString::fromLatin1(name), {});
+
+    store::DM1.transaction([&] {
+        // One prepared statement for every row.
+        QSqlQuery query(store::DM1.ADOConnection1.database());
+        if (!query.prepare(insert.sqliteText()))
+            throw store::DbError(query.lastError().text());
+        const QVariant null(QMetaType::fromType<QString>());
+        for (const MerchantCells& merchant : merchants) {
+            for (std::size_t i = 0; i < merchant.size(); ++i)
+                query.bindValue(int(i), merchant[i].isNull() ? null : QVariant(merchant[i]));
+            if (!query.exec())
+                throw store::DbError(query.lastError().text());
+        }
+    });
+    return int(merchants.size());
+}
+
+} // namespace masterdata

@@ -1,0 +1,99 @@
+#include "masterdata/NameEntryWindow.h"
+
+#include "access/WindowParts.h"
+#include "masterdata/FormParts.h"
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+using operators::named;
+using store::DM1;
+using store::Statement;
+
+NameEntryWindow::NameEntryWindow(const NameListKind& kind, const QString& className, QWidget* parent)
+    : QDialog(parent)
+    , Edit1(named(new QLineEdit, "Edit1"))
+    , BitBtn4(named(new QPushButton(QStringLiteral("保存")), "BitBtn4"))
+    , BitBtn5(named(new QPushButton(QStringLiteral("退出")), "BitBtn5"))
+    , kind_(kind) {
+    setObjectName(className);
+    setWindowTitle(QString::fromUtf8(kind.entryCaption));
+
+    auto* group = new QGroupBox(QString::fromUtf8(kind.entryGroup));
+    auto* fields = new QFormLayout(group);
+    fields->addRow(QString::fromUtf8(kind.entryLabel), Edit1);
+    Edit1->setMinimumWidth(200);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(centredButtons({BitBtn4, BitBtn5}));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    operators::onEnter(Edit1, [this] { BitBtn4Click(); });
+    onExit(Edit1, [this] { Edit1Exit(); });
+    ui::onClick(BitBtn4, this, &NameEntryWindow::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void NameEntryWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::guarded([this] { FormShow(); });
+}
+
+void NameEntryWindow::startOver() {
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void NameEntryWindow::FormShow() {
+    startOver();
+}
+
+bool NameEntryWindow::nameIsFree(const QString& name) {
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(Statement(QString::fromUtf8(kind_.duplicateStatement)).text("name", name));
+    DM1.ADOall.open();
+    if (DM1.ADOall.eof())
+        return true;
+    ui::tell(QString::fromUtf8(kind_.duplicateMessage), QStringLiteral("提示"), ui::Icon::Error);
+    startOver();
+    return false;
+}
+
+void NameEntryWindow::Edit1Exit() {
+    nameIsFree(Edit1->text().trimmed());
+}
+
+void NameEntryWindow::BitBtn4Click() {
+    Edit1->setText(Edit1->text().trimmed());
+    if (Edit1->text().isEmpty()) {
+        ui::tell(QString::fromUtf8(kind_.emptyNameMessage), QStringLiteral("提示"), ui::Icon::Error);
+        Edit1->setFocus();
+        return;
+    }
+    if (!nameIsFree(Edit1->text()))
+        return;
+    try {
+        DM1.transaction([this] {
+            DM1.ADOall.close();
+            DM1.ADOall.setSql(Statement(QString::fromUtf8(kind_.insertStatement)).text("name", Edit1->text()));
+            DM1.ADOall.execSql();
+        });
+    } catch (const store::DbError& error) {
+        ui::showMessage(error.message());
+        return;
+    }
+    ui::tell(QString::fromUtf8(kind_.addedMessage), QStringLiteral("提示"), ui::Icon::Information);
+    startOver();
+    (DM1.*kind_.query).requery();
+}
+
+} // namespace masterdata

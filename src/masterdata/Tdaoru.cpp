@@ -1,0 +1,146 @@
+#include "masterdata/Tdaoru.h"
+
+#include "access/WindowParts.h"
+#include "masterdata/FormParts.h"
+#include "masterdata/MerchantImport.h"
+#include "store/DbError.h"
+#include "store/ProgramFolder.h"
+#include "store/TDM1.h"
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+using operators::named;
+
+Tdaoru::Tdaoru(QWidget* parent)
+    : QDialog(parent)
+    , Label16(named(new QLabel, "Label16"))
+    , Label3(named(new QLabel(QStringLiteral("如何导入用EXCEL2007(2010)等编辑的表格?")), "Label3"))
+    , Edit2(named(new QLineEdit, "Edit2"))
+    , SpeedButton1(named(new QToolButton, "SpeedButton1"))
+    , Edit1(named(new QLineEdit, "Edit1"))
+    , BitBtn1(named(new QPushButton(QStringLiteral("开始导入")), "BitBtn1"))
+    , BitBtn2(named(new QPushButton(QStringLiteral("退出")), "BitBtn2")) {
+    setObjectName(QStringLiteral("Tdaoru"));
+    setWindowTitle(QStringLiteral("导入供应商客户档案"));
+
+    Label16->setText(QStringLiteral("  1、可以从EXCEL文件中批量导入商家档案。\n"
+                                    "  2、EXCEL文件的格式请严格按照软件安装目录下的“商家档案.xls”文件的格式编辑，\n"
+                                    "否则格式不正确，无法导入。"));
+    Label16->setStyleSheet(QStringLiteral("color: red;"));
+    QFont linkFont = Label3->font();
+    linkFont.setBold(true);
+    linkFont.setUnderline(true);
+    Label3->setFont(linkFont);
+    Label3->setStyleSheet(QStringLiteral("color: blue;"));
+    Label3->setCursor(Qt::WhatsThisCursor);
+    Label3->installEventFilter(this);
+    auto* notes = new QGroupBox(QStringLiteral("说明"));
+    auto* notesLayout = new QVBoxLayout(notes);
+    notesLayout->addWidget(Label16);
+    notesLayout->addWidget(Label3, 0, Qt::AlignRight);
+
+    SpeedButton1->setText(QStringLiteral("..."));
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(Edit2, 1);
+    pathRow->addWidget(SpeedButton1);
+    auto* file = new QGroupBox(QStringLiteral("选择EXCEL文件"));
+    auto* fileLayout = new QFormLayout(file);
+    fileLayout->addRow(QStringLiteral("文件路径"), pathRow);
+    fileLayout->addRow(QStringLiteral("工作表名称"), Edit1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(notes);
+    layout->addWidget(file);
+    layout->addLayout(centredButtons({BitBtn1, BitBtn2}));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Enter in either field starts the import.
+    BitBtn1->setDefault(true);
+    ui::onClick(SpeedButton1, this, &Tdaoru::SpeedButton1Click);
+    ui::onClick(BitBtn1, this, &Tdaoru::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tdaoru::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::guarded([this] { FormShow(); });
+}
+
+bool Tdaoru::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Label3 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ui::guarded([this] { Label3Click(); });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tdaoru::FormShow() {
+    Edit2->clear();
+    Edit2->setFocus();
+    Edit1->setText(defaultSheetName);
+}
+
+void Tdaoru::SpeedButton1Click() {
+    ui::FileDialogRequest request;
+    request.caption = QStringLiteral("请选择相应的Excel文件");
+    request.directory = Edit2->text().trimmed();
+    request.filter = QStringLiteral("Excel(*.xls)|*.xls|Excel 2007/2010(*.xlsx)|*.xlsx|"
+                                    "全部EXCEL文件(*.xls;*.xlsx)|*.xls;*.xlsx");
+    if (const auto chosen = ui::openFileName(request))
+        Edit2->setText(chosen->fileName);
+}
+
+void Tdaoru::Label3Click() {
+    QUrl help = QUrl::fromLocalFile(store::programPath(QStringLiteral("help.html")));
+    help.setFragment(QStringLiteral("import-xlsx"));
+    if (!QDesktopServices::openUrl(help))
+        ui::showError(QStringLiteral("无法打开帮助文档“%1”！").arg(QDir::toNativeSeparators(help.toLocalFile())));
+}
+
+void Tdaoru::BitBtn1Click() {
+    const QString path = Edit2->text().trimmed();
+    if (path.isEmpty()) {
+        ui::tell(QStringLiteral("请正确选择相关EXCEL文件的路径！"), QStringLiteral("警告"), ui::Icon::Warning);
+        Edit2->setFocus();
+        return;
+    }
+    if (Edit1->text().isEmpty())
+        Edit1->setText(defaultSheetName);
+    int added = 0;
+    try {
+        added = importMerchants(path, Edit1->text());
+    } catch (const WorkbookError& error) {
+        ui::showMessage(error.message());
+        return;
+    } catch (const store::DbError& error) {
+        ui::showMessage(error.message());
+        return;
+    }
+    if (added == 0) {
+        // Nothing was added; saying "success" would hide a sheet the user filled in the wrong place.
+        ui::tell(QStringLiteral("工作表“%1”中没有填写商家名称的行，没有导入任何商家！").arg(Edit1->text()),
+                 QStringLiteral("提示"), ui::Icon::Warning);
+        return;
+    }
+    ui::tell(QStringLiteral("从EXCEL批量导入供应商客户档案成功!"), QStringLiteral("提示"), ui::Icon::Information);
+    store::DM1.ADOQuery3.requery();
+    accept();
+}
+
+} // namespace masterdata

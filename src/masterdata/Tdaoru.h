@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace masterdata {
+
+// 导入供应商客户档案: adds the merchants of a worksheet of an .xls or .xlsx workbook.
+class Tdaoru : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tdaoru(QWidget* parent = nullptr);
+
+    QLabel* Label16;           // the instructions
+    QLabel* Label3;            // the help link
+    QLineEdit* Edit2;          // 文件路径
+    QToolButton* SpeedButton1; // ...
+    QLineEdit* Edit1;          // 工作表名称
+    QPushButton* BitBtn1;      // 开始导入
+    QPushButton* BitBtn2;      // 退出
+
+    void FormShow();
+    void SpeedButton1Click();
+    void Label3Click();
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace masterdata

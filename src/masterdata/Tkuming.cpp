@@ -1,0 +1,8 @@
+#include "masterdata/Tkuming.h"
+
+namespace masterdata {
+
+Tkuming::Tkuming(QWidget* parent)
+    : NameListWindow(branchList, QStringLiteral("Tkuming"), parent) {}
+
+} // namespace masterdata

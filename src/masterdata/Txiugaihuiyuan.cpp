@@ -1,0 +1,104 @@
+#include "masterdata/Txiugaihuiyuan.h"
+
+#include "access/WindowParts.h"
+#include "masterdata/FormParts.h"
+#include "store/TDM1.h"
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace masterdata {
+
+using operators::named;
+using store::DM1;
+using store::Statement;
+
+Txiugaihuiyuan::Txiugaihuiyuan(QWidget* parent)
+    : QDialog(parent)
+    , BitBtn1(named(new QPushButton(QStringLiteral("保存")), "BitBtn1"))
+    , BitBtn2(named(new QPushButton(QStringLiteral("退出")), "BitBtn2"))
+    , fields(BitBtn1) {
+    setObjectName(QStringLiteral("Txiugaihuiyuan"));
+    setWindowTitle(QStringLiteral("修改供应商（客户）信息"));
+
+    auto* group = new QGroupBox(QStringLiteral("商家信息"));
+    group->setLayout(fields.makeLayout());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(centredButtons({BitBtn1, BitBtn2}));
+    setMinimumWidth(380);
+
+    onExit(fields.Edit1, [this] { Edit1Exit(); });
+    ui::onClick(BitBtn1, this, &Txiugaihuiyuan::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Txiugaihuiyuan::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::guarded([this] { FormShow(); });
+}
+
+void Txiugaihuiyuan::FormShow() {
+    fields.refillCategories();
+    fields.Edit1->setFocus();
+}
+
+bool Txiugaihuiyuan::nameIsFree() {
+    DM1.ADOall.close();
+    DM1.ADOall.setSql(Statement("select 商家名称 from 商家 where (商家名称='{name}')and(商家名称<>'{oldName}')")
+                          .text("name", fields.Edit1->text())
+                          .text("oldName", oldName_));
+    DM1.ADOall.open();
+    if (DM1.ADOall.eof())
+        return true;
+    ui::tell(QStringLiteral("该商家名称已经存在！"), QStringLiteral("提示"), ui::Icon::Error);
+    fields.Edit1->clear();
+    fields.Edit1->setFocus();
+    return false;
+}
+
+void Txiugaihuiyuan::Edit1Exit() {
+    nameIsFree();
+}
+
+void Txiugaihuiyuan::BitBtn1Click() {
+    if (fields.Edit1->text().isEmpty()) {
+        ui::tell(QStringLiteral("商家名称不能为空！"), QStringLiteral("提示"), ui::Icon::Error);
+        fields.Edit1->setFocus();
+        return;
+    }
+    if (!nameIsFree())
+        return;
+    try {
+        DM1.transaction([this] {
+            DM1.ADOall.close();
+            DM1.ADOall.setSql(
+                Statement("update 商家 set 商家名称='{name}',类别='{category}',联系人='{contact}',"
+                          "联系电话='{phone}',\n地址='{address}',备注='{remark}' where 商家名称='{oldName}'")
+                    .text("name", fields.Edit1->text())
+                    .text("category", fields.ComboBox1->currentText())
+                    .text("contact", fields.Edit2->text())
+                    .text("phone", fields.Edit3->text())
+                    .text("address", fields.Memo1->toPlainText())
+                    .text("remark", fields.Memo2->toPlainText())
+                    .text("oldName", oldName_));
+            DM1.ADOall.execSql();
+        });
+    } catch (const store::DbError& error) {
+        ui::showMessage(error.message());
+        return;
+    }
+    ui::tell(QStringLiteral("修改商家信息成功！"), QStringLiteral("提示"), ui::Icon::Information);
+    DM1.ADOQuery3.requery();
+    accept();
+}
+
+} // namespace masterdata

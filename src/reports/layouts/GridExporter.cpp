@@ -1,0 +1,88 @@
+#include "reports/layouts/GridExporter.h"
+
+#include "store/DbError.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace reports {
+
+ExportTable gridTable(const ui::DataGrid& grid, const QString& name) {
+    ExportTable table;
+    table.name = name;
+    QList<int> fieldIndexes;
+    store::QueryModel* model = grid.model();
+    for (const ui::GridColumn& column : grid.columns()) {
+        table.titles << column.shownTitle();
+        fieldIndexes << (model ? model->fieldIndex(column.field) : -1);
+    }
+    if (model && model->isOpen()) {
+        table.rowCount = model->rowCount();
+        table.forEachRow = [model, fieldIndexes](const RowVisitor& visit) {
+            QVariantList cells(fieldIndexes.size());
+            model->forEachRow([&](const QVariantList& row) {
+                for (qsizetype c = 0; c < fieldIndexes.size(); ++c)
+                    cells[c] = fieldIndexes[c] < 0 ? QVariant() : row[fieldIndexes[c]];
+                visit(cells);
+            });
+        };
+    }
+    if (grid.hasFooter()) {
+        for (int c = 0; c < grid.columns().size(); ++c) {
+            const ui::Footer& footer = grid.columns()[c].footer;
+            const bool open = model && model->isOpen();
+            switch (footer.kind) {
+            case ui::Footer::Kind::Text:
+                table.closingRow << footer.text;
+                break;
+            case ui::Footer::Kind::RowCount:
+                table.closingRow << (open ? QVariant(qlonglong(model->rowCount())) : QVariant());
+                break;
+            case ui::Footer::Kind::Sum:
+                table.closingRow << (open ? QVariant::fromValue(model->sum(grid.columns()[c].field)) : QVariant());
+                break;
+            case ui::Footer::Kind::None:
+                table.closingRow << QVariant();
+                break;
+            }
+        }
+    }
+    return table;
+}
+
+void GridExporter::run(const ui::DataGrid& grid, const QString& defaultFileName) {
+    ui::FileDialogRequest request;
+    request.caption = QStringLiteral("导出");
+    request.directory = defaultFileName;
+    request.filter = exportFilter;
+    request.filterIndex = filterIndex_;
+    request.confirmOverwrite = true;
+    const auto chosen = ui::saveFileName(request);
+    if (!chosen)
+        return;
+    const auto format = formatForFilterIndex(chosen->filterIndex);
+    if (format)
+        filterIndex_ = chosen->filterIndex;
+    const QString fileName = exportFileName(chosen->fileName, format.value_or(ExportFormat::Xls));
+    // The dialog asked about the name it returned; a name that only exists with the extension added has
+    // not been asked about yet.
+    if (fileName != chosen->fileName && QFileInfo::exists(fileName) &&
+        !ui::ask(QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(fileName)),
+                 QStringLiteral("确认另存为")))
+        return;
+    try {
+        writeTable(gridTable(grid, QFileInfo(fileName).completeBaseName()), format.value_or(ExportFormat::Xls),
+                   fileName);
+    } catch (const ExportError& error) {
+        ui::showError(error.message());
+        return;
+    } catch (const store::DbError& error) {
+        ui::showError(error.message());
+        return;
+    }
+    ui::tell(QStringLiteral("导出数据成功！"), QStringLiteral("提示"), ui::Icon::Information);
+}
+
+} // namespace reports

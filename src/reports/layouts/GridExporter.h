@@ -1,0 +1,31 @@
+#pragma once
+
+#include "reports/layouts/ExportRule.h"
+#include "reports/layouts/TableExport.h"
+
+#include <QString>
+
+namespace ui {
+class DataGrid;
+}
+
+namespace reports {
+
+// The grid's visible columns with their titles, all rows of its query in the grid's current order, and the
+// footer as the closing row.
+ExportTable gridTable(const ui::DataGrid& grid, const QString& name);
+
+// A window's export command: its save dialog offers the export file types, starts on the Excel 97–2003
+// entry and keeps the last chosen entry for the window's next export.
+class GridExporter {
+public:
+    // Asks for the file (proposing `defaultFileName`), writes the grid, and says "导出数据成功！" once the file
+    // is complete. A cancelled dialog does nothing; a failed write shows its error and leaves no file.
+    void run(const ui::DataGrid& grid, const QString& defaultFileName);
+    int filterIndex() const { return filterIndex_; }
+
+private:
+    int filterIndex_ = firstExportFilterIndex;
+};
+
+} // namespace reports

@@ -1,0 +1,192 @@
+#include "reports/layouts/ReportRenderer.h"
+
+#include "store/DbError.h"
+#include "store/QueryModel.h"
+#include "ui/Dialogs.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cmath>
+
+namespace reports {
+
+namespace {
+constexpr double frameWidth = 0.2; // mm
+} // namespace
+
+ReportRenderer::ReportRenderer(Layout layout, const store::QueryModel& rows, QHash<QString, QString> boxTexts)
+    : layout_(std::move(layout))
+    , rows_(rows)
+    , boxTexts_(std::move(boxTexts))
+    , builtAt_(ui::now()) {
+    paginate();
+}
+
+void ReportRenderer::paginate() {
+    auto height = [this](BandKind kind) {
+        const Band* band = layout_.band(kind);
+        return band ? band->height : 0.0;
+    };
+    const double available =
+        layout_.pageLayout().paintRect(QPageLayout::Millimeter).height() - height(BandKind::PageFooter);
+    const double rowHeight = height(BandKind::MasterData);
+    const int total = rows_.isOpen() ? rows_.rowCount() : 0;
+
+    Page page{0, 0, true, false};
+    double used = height(BandKind::ReportTitle) + height(BandKind::PageHeader);
+    int row = 0;
+    while (row < total) {
+        const int fits = rowHeight > 0 ? int(std::floor((available - used) / rowHeight + 1e-9)) : total;
+        page.rowCount = std::min(std::max(fits, 1), total - row);
+        row += page.rowCount;
+        used += page.rowCount * rowHeight;
+        if (row < total) {
+            pages_ << page;
+            page = Page{row, 0, false, false};
+            used = height(BandKind::PageHeader);
+        }
+    }
+    // The summary follows the last row, on a page of its own when it does not fit below it.
+    if (used + height(BandKind::ReportSummary) > available + 1e-9 && page.rowCount > 0) {
+        pages_ << page;
+        page = Page{row, 0, false, false};
+    }
+    page.summary = true;
+    pages_ << page;
+}
+
+QString ReportRenderer::resolved(const Box& box, int row, int page) const {
+    const QString text = boxTexts_.value(box.name, box.text);
+    static const QRegularExpression expression(QStringLiteral(R"(\[([^\[\]]+)\])"));
+    static const QRegularExpression sum(QStringLiteral(R"(^Sum\((.+)\)$)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = expression.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        out += text.mid(at, match.capturedStart() - at);
+        at = match.capturedEnd();
+        const QString name = match.captured(1);
+        if (name == u"_RM_Line") {
+            out += QString::number(row + 1);
+        } else if (name == u"_RM_Page") {
+            out += QString::number(page + 1);
+        } else if (name == u"_RM_TotalPages") {
+            out += QString::number(pages_.size());
+        } else if (name == u"_RM_DateTime") {
+            out += builtAt_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        } else if (const auto total = sum.match(name); total.hasMatch()) {
+            out += rows_.sum(total.captured(1)).toString();
+        } else if (rows_.isOpen() && row >= 0 && row < rows_.rowCount() && rows_.fieldIndex(name) >= 0) {
+            out += rows_.text(row, name);
+        }
+    }
+    return out + text.mid(at);
+}
+
+void ReportRenderer::paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm) const {
+    for (const Box& box : band.boxes) {
+        const QRectF rect(box.x * mm, (top + box.y) * mm, box.width * mm, box.height * mm);
+        QFont font(box.font);
+        font.setPointSizeF(box.pointSize);
+        font.setBold(box.bold);
+        painter.setFont(font);
+        if (box.framed) {
+            painter.setPen(QPen(Qt::black, frameWidth * mm));
+            painter.drawRect(rect);
+        }
+        painter.setPen(Qt::black);
+        painter.save();
+        painter.setClipRect(rect);
+        // A little inner space keeps text off the frame lines.
+        painter.drawText(rect.adjusted(0.5 * mm, 0, -0.5 * mm, 0), int(box.alignment) | Qt::TextSingleLine,
+                         resolved(box, row, page));
+        painter.restore();
+    }
+}
+
+void ReportRenderer::render(QPagedPaintDevice& device) const {
+    QPainter painter(&device);
+    const double mm = device.logicalDpiX() / 25.4;
+    const double pageHeight = device.pageLayout().paintRect(QPageLayout::Millimeter).height();
+    const Band* title = layout_.band(BandKind::ReportTitle);
+    const Band* header = layout_.band(BandKind::PageHeader);
+    const Band* master = layout_.band(BandKind::MasterData);
+    const Band* summary = layout_.band(BandKind::ReportSummary);
+    const Band* footer = layout_.band(BandKind::PageFooter);
+    for (int p = 0; p < pages_.size(); ++p) {
+        if (p > 0)
+            device.newPage();
+        const Page& page = pages_[p];
+        double top = 0;
+        if (page.title && title) {
+            paintBand(painter, *title, top, -1, p, mm);
+            top += title->height;
+        }
+        if (header) {
+            paintBand(painter, *header, top, -1, p, mm);
+            top += header->height;
+        }
+        for (int row = page.firstRow; master && row < page.firstRow + page.rowCount; ++row) {
+            paintBand(painter, *master, top, row, p, mm);
+            top += master->height;
+        }
+        if (page.summary && summary)
+            paintBand(painter, *summary, top, -1, p, mm);
+        if (footer)
+            paintBand(painter, *footer, pageHeight - footer->height, -1, p, mm);
+    }
+}
+
+void ReportRenderer::writePdf(const QString& fileName) const {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ExportError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
+    {
+        QPdfWriter pdf(&file);
+        pdf.setPageLayout(layout_.pageLayout());
+        pdf.setResolution(600);
+        pdf.setCreator(QStringLiteral("Qandrel"));
+        render(pdf);
+    }
+    if (!file.commit())
+        throw ExportError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
+}
+
+ExportTable ReportRenderer::table() const {
+    ExportTable table;
+    table.name = title();
+    const Band* header = layout_.band(BandKind::PageHeader);
+    const Band* master = layout_.band(BandKind::MasterData);
+    if (!master)
+        return table;
+    // A caption stands over the data box at the same place.
+    QList<Box> cells;
+    for (const Box& box : master->boxes) {
+        QString caption;
+        for (const Box& candidate : header ? header->boxes : QList<Box>{})
+            if (candidate.framed && std::abs(candidate.x - box.x) < 0.05)
+                caption = candidate.text;
+        table.titles << caption;
+        cells << box;
+    }
+    table.rowCount = rows_.isOpen() ? rows_.rowCount() : 0;
+    table.forEachRow = [this, cells, count = table.rowCount](const RowVisitor& visit) {
+        QVariantList values(cells.size());
+        for (int row = 0; row < count; ++row) {
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+                const QString text = cells[c].text;
+                const QString field = text.mid(1, text.size() - 2);
+                values[c] = field == u"_RM_Line"           ? QVariant(qlonglong(row + 1))
+                            : rows_.fieldIndex(field) >= 0 ? rows_.value(row, field)
+                                                           : QVariant(resolved(cells[c], row, 0));
+            }
+            visit(values);
+        }
+    };
+    return table;
+}
+
+} // namespace reports

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "reports/layouts/Layout.h"
+#include "reports/layouts/TableExport.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace store {
+class QueryModel;
+}
+
+namespace reports {
+
+// Lays the rows of a grid query out on pages by a layout and paints them on a printer or a PDF writer.
+class ReportRenderer {
+public:
+    // `boxTexts` replaces the texts of named boxes (the title "Memo1", the cash book's dates).
+    ReportRenderer(Layout layout, const store::QueryModel& rows, QHash<QString, QString> boxTexts);
+
+    const Layout& layout() const { return layout_; }
+    QString title() const { return boxTexts_.value(QStringLiteral("Memo1"), layout_.titleSuffix); }
+    int pageCount() const { return int(pages_.size()); }
+    // Paints every page; the device's page layout should be the layout's.
+    void render(QPagedPaintDevice& device) const;
+    // A PDF file, written whole or not at all; throws ExportError.
+    void writePdf(const QString& fileName) const;
+    // The printed columns (captions over rows) as a table for a spreadsheet.
+    ExportTable table() const;
+
+private:
+    struct Page {
+        int firstRow = 0;
+        int rowCount = 0;
+        bool title = false;
+        bool summary = false;
+    };
+    void paginate();
+    // `mm` is the device's units per millimetre.
+    void paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm) const;
+    QString resolved(const Box& box, int row, int page) const;
+
+    Layout layout_;
+    const store::QueryModel& rows_;
+    QHash<QString, QString> boxTexts_;
+    QDateTime builtAt_;
+    QList<Page> pages_;
+};
+
+} // namespace reports

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "reports/layouts/ExportRule.h"
+
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <stdexcept>
+
+namespace reports {
+
+// A failed export; the message is meant for the user.
+class ExportError : public std::runtime_error {
+public:
+    explicit ExportError(const QString& message)
+        : std::runtime_error(message.toStdString())
+        , message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+using RowVisitor = std::function<void(const QVariantList& cells)>;
+
+// A table to write: column titles, the rows (read on demand, so a large result is never held whole) and an
+// optional closing row such as a grid's footer. A cell is text, a number or an exact Money amount.
+struct ExportTable {
+    QString name; // sheet or document title
+    QStringList titles;
+    qint64 rowCount = 0;
+    std::function<void(const RowVisitor&)> forEachRow;
+    QVariantList closingRow;
+};
+
+// Writes the whole table to `fileName` in one go: the file appears complete or not at all, and an existing
+// file is only replaced by a finished one. Throws ExportError.
+void writeTable(const ExportTable& table, ExportFormat format, const QString& fileName);
+
+// How a cell reads in text formats: amounts in their plain decimal form, NULL as "".
+QString cellText(const QVariant& cell);
+
+} // namespace reports

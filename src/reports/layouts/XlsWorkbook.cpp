@@ -1,0 +1,275 @@
+#include "reports/layouts/XlsWorkbook.h"
+
+#include "reports/layouts/TableExport.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace reports {
+
+namespace {
+
+// Little-endian record building.
+class Bytes {
+public:
+    Bytes& u8(quint8 v) {
+        data.append(char(v));
+        return *this;
+    }
+    Bytes& u16(quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        data.append(b, 2);
+        return *this;
+    }
+    Bytes& u32(quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        data.append(b, 4);
+        return *this;
+    }
+    Bytes& f64(double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        char b[8];
+        qToLittleEndian(bits, b);
+        data.append(b, 8);
+        return *this;
+    }
+    Bytes& utf16(const QString& s) {
+        for (const QChar c : s)
+            u16(c.unicode());
+        return *this;
+    }
+    QByteArray data;
+};
+
+constexpr int maxRecordData = 8224;
+
+QByteArray record(quint16 type, const QByteArray& body) {
+    Bytes r;
+    r.u16(type).u16(quint16(body.size()));
+    return r.data + body;
+}
+
+enum Record : quint16 {
+    Bof = 0x0809,
+    Eof = 0x000A,
+    Codepage = 0x0042,
+    Window1 = 0x003D,
+    Font = 0x0031,
+    Xf = 0x00E0,
+    Style = 0x0293,
+    BoundSheet = 0x0085,
+    Sst = 0x00FC,
+    Continue = 0x003C,
+    Dimensions = 0x0200,
+    Window2 = 0x023E,
+    LabelSst = 0x00FD,
+    Number = 0x0203,
+};
+
+constexpr quint16 defaultCellXf = 15;
+constexpr quint16 centredXf = 16;
+constexpr quint16 titleXf = 17;
+
+QByteArray bof(quint16 kind) {
+    return record(Bof, Bytes().u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(0x06).data);
+}
+
+QByteArray font(bool bold) {
+    Bytes b;
+    const QString name = QStringLiteral("宋体");
+    b.u16(200).u16(0).u16(0x7FFF).u16(bold ? 700 : 400).u16(0).u8(0).u8(0).u8(134).u8(0);
+    b.u8(quint8(name.size())).u8(1).utf16(name);
+    return record(Font, b.data);
+}
+
+QByteArray xf(quint16 fontIndex, bool style, quint8 alignment, quint8 usedAttributes) {
+    Bytes b;
+    b.u16(fontIndex).u16(0).u16(style ? 0xFFF5 : 0x0001).u8(alignment).u8(0).u8(0).u8(usedAttributes);
+    b.u32(0).u32(0).u16(0x20C0);
+    return record(Xf, b.data);
+}
+
+// The shared string table, split into CONTINUE records where it outgrows one record; a string's characters
+// never split inside a character, and a continued string repeats its flags byte.
+QByteArray sharedStrings(const QStringList& strings, quint32 uses) {
+    QByteArray out;
+    Bytes current;
+    current.u32(uses).u32(quint32(strings.size()));
+    quint16 type = Sst;
+    auto flush = [&] {
+        out += record(type, current.data);
+        current = Bytes();
+        type = Continue;
+    };
+    for (const QString& s : strings) {
+        if (current.data.size() + 5 > maxRecordData)
+            flush();
+        current.u16(quint16(s.size())).u8(1);
+        for (const QChar c : s) {
+            if (current.data.size() + 2 > maxRecordData) {
+                flush();
+                current.u8(1);
+            }
+            current.u16(c.unicode());
+        }
+    }
+    flush();
+    return out;
+}
+
+// Compound file constants (512-byte sectors, version 3).
+constexpr int sectorSize = 512;
+constexpr quint32 freeSector = 0xFFFFFFFF;
+constexpr quint32 endOfChain = 0xFFFFFFFE;
+constexpr quint32 fatSector = 0xFFFFFFFD;
+constexpr quint32 difatSector = 0xFFFFFFFC;
+constexpr quint32 noStream = 0xFFFFFFFF;
+constexpr int headerDifatEntries = 109;
+constexpr int entriesPerSector = sectorSize / 4;
+// Streams below this size would belong in the mini stream; the workbook is padded to it instead.
+constexpr int miniStreamCutoff = 4096;
+
+QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
+    Bytes b;
+    b.utf16(name);
+    b.data.append(64 - b.data.size(), '\0');
+    b.u16(name.isEmpty() ? 0 : quint16((name.size() + 1) * 2)).u8(type).u8(name.isEmpty() ? 0 : 1);
+    b.u32(noStream).u32(noStream).u32(child);
+    b.data.append(16 + 4 + 8 + 8, '\0'); // class id, state bits, creation and modification times
+    b.u32(start).u32(size).u32(0);
+    return b.data;
+}
+
+} // namespace
+
+XlsWorkbook::XlsWorkbook(const QString& sheetName)
+    : sheetName_(sheetName.left(31)) {}
+
+void XlsWorkbook::note(int row, int column) {
+    if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
+        throw ExportError(QStringLiteral("EXCEL表格最多%1行%2列").arg(maxRows).arg(maxColumns));
+    rows_ = std::max(rows_, row + 1);
+    columns_ = std::max(columns_, column + 1);
+}
+
+void XlsWorkbook::text(int row, int column, const QString& value, bool title) {
+    note(row, column);
+    // A cell holds at most 32767 characters.
+    const QString cell = value.left(32767);
+    auto found = stringIndex_.constFind(cell);
+    if (found == stringIndex_.cend()) {
+        found = stringIndex_.insert(cell, quint32(strings_.size()));
+        strings_ << cell;
+    }
+    ++stringUses_;
+    cells_ += record(LabelSst,
+                     Bytes().u16(quint16(row)).u16(quint16(column)).u16(title ? titleXf : centredXf).u32(*found).data);
+}
+
+void XlsWorkbook::number(int row, int column, double value) {
+    note(row, column);
+    cells_ += record(Number, Bytes().u16(quint16(row)).u16(quint16(column)).u16(centredXf).f64(value).data);
+}
+
+QByteArray XlsWorkbook::globals(quint32 sheetOffset) const {
+    QByteArray g = bof(0x0005);
+    g += record(Codepage, Bytes().u16(1200).data);
+    g += record(Window1,
+                Bytes().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258).data);
+    // Four plain fonts (index 4 does not exist in the format), then the bold one as index 5.
+    for (int i = 0; i < 4; ++i)
+        g += font(false);
+    g += font(true);
+    for (int i = 0; i < 15; ++i)
+        g += xf(0, true, 0x20, 0xF4);
+    g += xf(0, false, 0x20, 0x00);
+    g += xf(0, false, 0x22, 0x10);
+    g += xf(5, false, 0x22, 0x18);
+    g += record(Style, Bytes().u16(0x8000).u8(0).u8(0xFF).data);
+    const QString name = sheetName_.isEmpty() ? QStringLiteral("Sheet1") : sheetName_;
+    g += record(BoundSheet, Bytes().u32(sheetOffset).u8(0).u8(0).u8(quint8(name.size())).u8(1).utf16(name).data);
+    g += sharedStrings(strings_, stringUses_);
+    g += record(Eof, {});
+    return g;
+}
+
+QByteArray XlsWorkbook::workbookStream() const {
+    // The sheet's position goes into the globals, whose size does not depend on that number.
+    const quint32 sheetOffset = quint32(globals(0).size());
+    QByteArray stream = globals(sheetOffset);
+    stream += bof(0x0010);
+    stream += record(Dimensions, Bytes().u32(0).u32(quint32(rows_)).u16(0).u16(quint16(columns_)).u16(0).data);
+    stream += cells_;
+    stream += record(Window2, Bytes().u16(0x06B6).u16(0).u16(0).u32(0x40).u16(0).u16(0).u32(0).data);
+    stream += record(Eof, {});
+    return stream;
+}
+
+QByteArray XlsWorkbook::compoundFile() const {
+    QByteArray stream = workbookStream();
+    const auto streamSize = quint32(std::max<qsizetype>(stream.size(), miniStreamCutoff));
+    stream.append(qsizetype(streamSize) - stream.size(), '\0');
+    stream.append((sectorSize - stream.size() % sectorSize) % sectorSize, '\0');
+    const quint32 streamSectors = quint32(stream.size() / sectorSize);
+
+    // Sectors: the workbook, one directory sector, the FAT, the DIFAT sectors beyond the header's 109 entries.
+    quint32 fatSectors = 1;
+    quint32 difatSectors = 0;
+    for (;;) {
+        const quint32 total = streamSectors + 1 + fatSectors + difatSectors;
+        const quint32 neededFat = (total + entriesPerSector - 1) / entriesPerSector;
+        const quint32 neededDifat =
+            neededFat > headerDifatEntries
+                ? (neededFat - headerDifatEntries + entriesPerSector - 2) / (entriesPerSector - 1)
+                : 0;
+        if (neededFat == fatSectors && neededDifat == difatSectors)
+            break;
+        fatSectors = neededFat;
+        difatSectors = neededDifat;
+    }
+    const quint32 directorySector = streamSectors;
+    const quint32 firstFat = directorySector + 1;
+    const quint32 firstDifat = firstFat + fatSectors;
+
+    Bytes fat;
+    for (quint32 s = 0; s < streamSectors; ++s)
+        fat.u32(s + 1 == streamSectors ? endOfChain : s + 1);
+    fat.u32(endOfChain);
+    for (quint32 s = 0; s < fatSectors; ++s)
+        fat.u32(fatSector);
+    for (quint32 s = 0; s < difatSectors; ++s)
+        fat.u32(difatSector);
+    while (fat.data.size() < qsizetype(fatSectors) * sectorSize)
+        fat.u32(freeSector);
+
+    Bytes header;
+    header.data.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header.data.append(16, '\0');
+    header.u16(0x003E).u16(0x0003).u16(0xFFFE).u16(9).u16(6);
+    header.data.append(6, '\0');
+    header.u32(0).u32(fatSectors).u32(directorySector).u32(0).u32(miniStreamCutoff);
+    header.u32(endOfChain).u32(0).u32(difatSectors ? firstDifat : endOfChain).u32(difatSectors);
+    for (quint32 i = 0; i < headerDifatEntries; ++i)
+        header.u32(i < fatSectors ? firstFat + i : freeSector);
+
+    Bytes difat;
+    for (quint32 d = 0; d < difatSectors; ++d) {
+        for (quint32 i = 0; i < entriesPerSector - 1; ++i) {
+            const quint32 fatIndex = headerDifatEntries + d * (entriesPerSector - 1) + i;
+            difat.u32(fatIndex < fatSectors ? firstFat + fatIndex : freeSector);
+        }
+        difat.u32(d + 1 < difatSectors ? firstDifat + d + 1 : endOfChain);
+    }
+
+    QByteArray directory = directoryEntry(QStringLiteral("Root Entry"), 5, 1, endOfChain, 0);
+    directory += directoryEntry(QStringLiteral("Workbook"), 2, noStream, 0, streamSize);
+    directory += directoryEntry({}, 0, noStream, 0, 0);
+    directory += directoryEntry({}, 0, noStream, 0, 0);
+
+    return header.data + stream + directory + fat.data + difat.data;
+}
+
+} // namespace reports

@@ -1,0 +1,527 @@
+#include "store/QueryModel.h"
+
+#include "store/DbError.h"
+#include "store/TDM1.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace store {
+
+namespace {
+
+const QString rowidColumn = QStringLiteral("qandrel_rowid");
+constexpr std::size_t pagesKept = 64;
+
+QString quoted(const QString& identifier) {
+    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// One prepared statement on the ledger's connection, finalised when it goes out of scope, so the
+// connection never has a statement left open when it closes.
+class Prepared {
+public:
+    Prepared(Connection& connection, const QString& sql, const QVariantList& bindings = {}) {
+        db_ = connection.handle();
+        if (!db_)
+            throw DbError(QStringLiteral("数据库没有打开"));
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail();
+        for (int i = 0; i < bindings.size(); ++i)
+            bind(i + 1, bindings[i]);
+    }
+    ~Prepared() { sqlite3_finalize(stmt_); }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+
+    void bind(int position, const QVariant& value) {
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(stmt_, position, value.toDouble());
+            break;
+        default:
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(stmt_, position);
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt_, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    // True while there is a row.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    int columns() const { return sqlite3_column_count(stmt_); }
+    QString name(int column) const { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }
+    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    QVariant value(int column, bool money) const {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER:
+            return money ? QVariant::fromValue(Money::fromUnits(sqlite3_column_int64(stmt_, column)))
+                         : QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
+        case SQLITE_FLOAT: {
+            const double number = sqlite3_column_double(stmt_, column);
+            return money ? QVariant::fromValue(Money::fromUnits(std::llround(number * Money::unitsPerYuan)))
+                         : QVariant(number);
+        }
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                                     sqlite3_column_bytes(stmt_, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                              sqlite3_column_bytes(stmt_, column));
+        default:
+            return {};
+        }
+    }
+
+private:
+    [[noreturn]] void fail() { throw DbError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The statement with its text literals and parenthesised parts blanked out (same length), so keywords found
+// in it are the statement's own, at its top level. Quoted and bracketed names stay: they name the table.
+QString topLevelOnly(const QString& sql) {
+    QString masked = sql;
+    int depth = 0;
+    QChar closing;
+    for (qsizetype i = 0; i < masked.size(); ++i) {
+        const QChar c = sql[i];
+        bool blank = depth > 0;
+        if (!closing.isNull()) {
+            blank = blank || closing == u'\'';
+            if (c == closing)
+                closing = QChar();
+        } else if (c == u'\'') {
+            closing = c;
+            blank = true;
+        } else if (c == u'"') {
+            closing = c;
+        } else if (c == u'[') {
+            closing = u']';
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            blank = --depth > 0;
+        }
+        if (blank)
+            masked[i] = u' ';
+    }
+    return masked;
+}
+
+} // namespace
+
+QueryModel::QueryModel(Connection& connection, QObject* parent)
+    : QAbstractTableModel(parent)
+    , connection_(connection) {}
+
+QueryModel::~QueryModel() = default;
+
+QueryModel::Shape QueryModel::shapeOf(const Statement& statement) {
+    Shape shape;
+    shape.sql = statement.sqliteText().trimmed();
+    if (shape.sql.endsWith(u';'))
+        shape.sql.chop(1);
+    shape.bindings = statement.bindings();
+    const QString masked = topLevelOnly(shape.sql);
+
+    // The footer figures do not need the statement's order, and sorting a large result only to count it
+    // would cost the most of all.
+    static const QRegularExpression orderBy(QStringLiteral(R"(\border\s+by\b(?!.*\border\s+by\b))"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression limit(QStringLiteral(R"(\blimit\b)"), QRegularExpression::CaseInsensitiveOption);
+    const auto order = orderBy.match(masked);
+    const bool orderHoldsValues = order.hasMatch() && shape.sql.mid(order.capturedStart()).contains(u'?');
+    const bool plainOrder =
+        order.hasMatch() && !orderHoldsValues && !limit.match(masked, order.capturedStart()).hasMatch();
+    shape.hasLimit = limit.match(masked).hasMatch();
+    shape.unorderedSql = plainOrder ? shape.sql.left(order.capturedStart()).trimmed() : shape.sql;
+
+    // Only "select <columns> from <one table> [where …] [order by …]" has one table row behind each
+    // result row; groups, joins and computed columns do not.
+    static const QRegularExpression simpleSelect(QStringLiteral(R"(^\s*select\s+(.+?)\s+from\s+([^\s,()]+)(\s.*)?$)"),
+                                                 QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression notOneTableRow(
+        QStringLiteral(R"(\b(group\s+by|join|union|intersect|except|distinct|having)\b|^\s*,)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression restStart(QStringLiteral(R"(^\s*($|where\b|order\b|limit\b))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const auto select = simpleSelect.match(masked);
+    if (!select.hasMatch())
+        return shape;
+    const QString maskedList = select.captured(1);
+    const QString maskedRest = select.captured(3);
+    // A parenthesis in the column list is a function call, such as sum().
+    if (maskedList.contains(u'(') || notOneTableRow.match(maskedList).hasMatch() ||
+        notOneTableRow.match(maskedRest).hasMatch() || !restStart.match(maskedRest).hasMatch())
+        return shape;
+    shape.table = shape.sql.mid(select.capturedStart(2), select.capturedLength(2));
+    shape.selectList = shape.sql.mid(select.capturedStart(1), select.capturedLength(1));
+    const qsizetype listStart = select.capturedStart(1);
+    const QString rowid = QStringLiteral("rowid as %1, ").arg(quoted(rowidColumn));
+    shape.rowidSql = shape.sql.left(listStart) + rowid + shape.sql.mid(listStart);
+    shape.unorderedRowidSql = shape.unorderedSql.left(listStart) + rowid + shape.unorderedSql.mid(listStart);
+
+    // With the rowid as the last key the order is total, so the rows near the end can be read backwards from
+    // the end instead of skipping over all rows before them.
+    if (shape.hasLimit || (order.hasMatch() && !plainOrder))
+        return shape;
+    QStringList forward;
+    QStringList reverse;
+    if (order.hasMatch()) {
+        static const QRegularExpression term(QStringLiteral(R"(^\s*(.+?)(?:\s+(asc|desc))?\s*$)"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression unusual(QStringLiteral(R"(\b(collate|nulls)\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const qsizetype clauseStart = order.capturedEnd();
+        const QString maskedClause = masked.mid(clauseStart);
+        if (unusual.match(maskedClause).hasMatch())
+            return shape;
+        qsizetype termStart = 0;
+        for (qsizetype i = 0; i <= maskedClause.size(); ++i) {
+            if (i < maskedClause.size() && maskedClause[i] != u',')
+                continue;
+            const auto parts = term.match(shape.sql.mid(clauseStart + termStart, i - termStart));
+            if (!parts.hasMatch())
+                return shape;
+            const bool descending = parts.captured(2).compare(QStringLiteral("desc"), Qt::CaseInsensitive) == 0;
+            forward << parts.captured(1) + (descending ? QStringLiteral(" desc") : QString());
+            reverse << parts.captured(1) + (descending ? QString() : QStringLiteral(" desc"));
+            termStart = i + 1;
+        }
+    }
+    forward << QStringLiteral("rowid");
+    reverse << QStringLiteral("rowid desc");
+    shape.rowidSql = shape.unorderedRowidSql + QStringLiteral(" order by ") + forward.join(u',');
+    shape.reversedRowidSql = shape.unorderedRowidSql + QStringLiteral(" order by ") + reverse.join(u',');
+    return shape;
+}
+
+void QueryModel::setSql(const Statement& statement) {
+    statement_ = statement;
+    sortKeys_.clear();
+}
+
+void QueryModel::close() {
+    beginResetModel();
+    open_ = false;
+    shape_ = {};
+    fields_.clear();
+    rowCount_ = 0;
+    sums_.clear();
+    sortedRowids_.clear();
+    pages_.clear();
+    endResetModel();
+}
+
+void QueryModel::open() {
+    close();
+    beginResetModel();
+    try {
+        shape_ = shapeOf(statement_);
+        if (shape_.table) {
+            // A table without rowids (or a view) keeps its rows undeletable rather than failing.
+            try {
+                Prepared probe(connection_, shape_.rowidSql, shape_.bindings);
+            } catch (const DbError&) {
+                shape_.table.reset();
+            }
+        }
+        Prepared columns(connection_, shape_.sql, shape_.bindings);
+        for (int i = 0; i < columns.columns(); ++i)
+            fields_ << columns.name(i);
+        if (std::any_of(sortKeys_.cbegin(), sortKeys_.cend(),
+                        [this](const SortKey& key) { return !fields_.contains(key.field); }))
+            sortKeys_.clear();
+        computeFooterFigures();
+        if (!sortKeys_.isEmpty() && shape_.table) {
+            Prepared ordered(connection_,
+                             QStringLiteral("select %1 from (%2) order by %3")
+                                 .arg(quoted(rowidColumn), shape_.unorderedRowidSql, orderClause(true)),
+                             shape_.bindings);
+            sortedRowids_.reserve(std::size_t(rowCount_));
+            while (ordered.step())
+                sortedRowids_.push_back(ordered.integer(0));
+            rowCount_ = int(sortedRowids_.size());
+        }
+        open_ = true;
+    } catch (...) {
+        shape_ = {};
+        fields_.clear();
+        rowCount_ = 0;
+        sums_.clear();
+        sortedRowids_.clear();
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void QueryModel::computeFooterFigures() {
+    QStringList figures{QStringLiteral("count(*)")};
+    QStringList summed;
+    for (const QString& field : std::as_const(fields_)) {
+        if (isMoneyColumn(field) && !summed.contains(field)) {
+            summed << field;
+            figures << QStringLiteral("sum(%1)").arg(quoted(field));
+        }
+    }
+    Prepared footer(connection_, QStringLiteral("select %1 from (%2)").arg(figures.join(u','), shape_.unorderedSql),
+                    shape_.bindings);
+    footer.step();
+    rowCount_ = int(footer.integer(0));
+    for (int i = 0; i < summed.size(); ++i) {
+        const QVariant total = footer.value(i + 1, true);
+        sums_[summed[i]] = total.isNull() ? Money() : total.value<Money>();
+    }
+}
+
+QString QueryModel::orderClause(bool withRowid) const {
+    QStringList terms;
+    for (const SortKey& key : sortKeys_)
+        terms << quoted(key.field) +
+                     (key.order == Qt::AscendingOrder ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+    // Rows of equal keys keep one fixed order, so every page and every export agree.
+    if (withRowid)
+        terms << quoted(rowidColumn);
+    return terms.join(u',');
+}
+
+QString QueryModel::orderedSql() const {
+    if (sortKeys_.isEmpty())
+        return shape_.table ? shape_.rowidSql : shape_.sql;
+    if (shape_.table)
+        return QStringLiteral("select * from (%1) order by %2").arg(shape_.unorderedRowidSql, orderClause(true));
+    return QStringLiteral("select * from (%1) order by %2").arg(shape_.sql, orderClause(false));
+}
+
+std::vector<bool> QueryModel::moneyColumns() const {
+    std::vector<bool> money;
+    for (const QString& field : fields_)
+        money.push_back(isMoneyColumn(field));
+    return money;
+}
+
+QueryModel::Page QueryModel::loadPage(int pageIndex) const {
+    Page page;
+    const int first = pageIndex * rowsPerPage;
+    const int count = std::min(rowsPerPage, rowCount_ - first);
+    const int fieldCount = int(fields_.size());
+    const int offset = shape_.table ? 1 : 0;
+    const std::vector<bool> money = moneyColumns();
+    page.cells.reserve(std::size_t(count * fieldCount));
+    auto readRow = [&](const Prepared& from) {
+        page.rowids.push_back(shape_.table ? from.integer(0) : 0);
+        for (int c = 0; c < fieldCount; ++c)
+            page.cells.push_back(from.value(c + offset, money[std::size_t(c)]));
+        ++page.rows;
+    };
+
+    if (!sortedRowids_.empty()) {
+        Prepared lookup(
+            connection_,
+            QStringLiteral("select rowid, %1 from %2 where rowid = ?").arg(shape_.selectList, *shape_.table));
+        for (int row = first; row < first + count; ++row) {
+            lookup.reset();
+            lookup.bind(1, qlonglong(sortedRowids_[std::size_t(row)]));
+            if (lookup.step()) {
+                readRow(lookup);
+            } else { // deleted behind our back: an empty row keeps the positions right
+                page.rowids.push_back(sortedRowids_[std::size_t(row)]);
+                page.cells.insert(page.cells.end(), std::size_t(fieldCount), QVariant());
+                ++page.rows;
+            }
+        }
+        return page;
+    }
+    QVariantList bindings = shape_.bindings;
+    if (sortKeys_.isEmpty() && !shape_.reversedRowidSql.isEmpty() && first > rowCount_ / 2) {
+        bindings << count << rowCount_ - first - count;
+        Prepared backwards(connection_, shape_.reversedRowidSql + QStringLiteral(" limit ? offset ?"), bindings);
+        Page reversed;
+        while (backwards.step()) {
+            reversed.rowids.push_back(backwards.integer(0));
+            for (int c = 0; c < fieldCount; ++c)
+                reversed.cells.push_back(backwards.value(c + offset, money[std::size_t(c)]));
+            ++reversed.rows;
+        }
+        for (int r = reversed.rows - 1; r >= 0; --r) {
+            page.rowids.push_back(reversed.rowids[std::size_t(r)]);
+            const auto rowCells = reversed.cells.begin() + std::ptrdiff_t(r) * fieldCount;
+            page.cells.insert(page.cells.end(), rowCells, rowCells + fieldCount);
+        }
+        page.rows = reversed.rows;
+        return page;
+    }
+    bindings << count << first;
+    // Appended directly, the limit lets SQLite skip rows along an index without reading them.
+    const QString sql = shape_.hasLimit ? QStringLiteral("select * from (%1) limit ? offset ?").arg(orderedSql())
+                                        : orderedSql() + QStringLiteral(" limit ? offset ?");
+    Prepared rows(connection_, sql, bindings);
+    while (rows.step())
+        readRow(rows);
+    return page;
+}
+
+const QueryModel::Page& QueryModel::page(int pageIndex) const {
+    auto found = pages_.find(pageIndex);
+    if (found == pages_.end()) {
+        if (pages_.size() >= pagesKept) {
+            auto oldest = pages_.begin();
+            for (auto it = pages_.begin(); it != pages_.end(); ++it)
+                if (it->second.lastUse < oldest->second.lastUse)
+                    oldest = it;
+            pages_.erase(oldest);
+        }
+        found = pages_.emplace(pageIndex, loadPage(pageIndex)).first;
+    }
+    found->second.lastUse = ++useCounter_;
+    return found->second;
+}
+
+QVariant QueryModel::cell(int row, int column) const {
+    const Page& p = page(row / rowsPerPage);
+    const int inPage = row % rowsPerPage;
+    if (inPage >= p.rows)
+        return {};
+    return p.cells[std::size_t(inPage * fields_.size() + column)];
+}
+
+QVariant QueryModel::value(int row, const QString& field) const {
+    const int column = fieldIndex(field);
+    if (!open_ || row < 0 || row >= rowCount_)
+        throw DbError(QStringLiteral("没有当前记录，无法读取字段 %1").arg(field));
+    if (column < 0)
+        throw DbError(QStringLiteral("查询结果中没有字段 %1").arg(field));
+    return cell(row, column);
+}
+
+QString QueryModel::text(int row, const QString& field) const {
+    const QVariant v = value(row, field);
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toString();
+    return v.toString();
+}
+
+Money QueryModel::sum(const QString& field) const {
+    const auto found = sums_.find(field);
+    return found == sums_.end() ? Money() : found->second;
+}
+
+void QueryModel::sortBy(const QList<SortKey>& keys) {
+    for (const SortKey& key : keys)
+        if (!fields_.contains(key.field))
+            throw DbError(QStringLiteral("查询结果中没有字段 %1").arg(key.field));
+    const QList<SortKey> previous = sortKeys_;
+    sortKeys_ = keys;
+    try {
+        open();
+    } catch (...) {
+        sortKeys_ = previous;
+        throw;
+    }
+}
+
+void QueryModel::deleteRow(int row) {
+    if (!open_ || row < 0 || row >= rowCount_)
+        throw DbError(QStringLiteral("没有当前记录，无法删除"));
+    if (!shape_.table)
+        throw DbError(QStringLiteral("这个查询结果中的记录不能直接删除"));
+    const Page& p = page(row / rowsPerPage);
+    const int inPage = row % rowsPerPage;
+    const qint64 rowid = p.rowids[std::size_t(inPage)];
+    std::map<QString, Money> removed;
+    for (const auto& entry : sums_) {
+        const QVariant amount = p.cells[std::size_t(inPage * fields_.size() + fieldIndex(entry.first))];
+        if (!amount.isNull())
+            removed[entry.first] = amount.value<Money>();
+    }
+    Prepared remove(connection_, QStringLiteral("delete from %1 where rowid = ?").arg(*shape_.table), {rowid});
+    remove.step();
+    beginRemoveRows({}, row, row);
+    --rowCount_;
+    for (const auto& [field, amount] : removed)
+        sums_[field] = sums_[field] - amount;
+    if (!sortedRowids_.empty())
+        sortedRowids_.erase(sortedRowids_.begin() + row);
+    pages_.clear();
+    endRemoveRows();
+}
+
+void QueryModel::forEachRow(const std::function<void(const QVariantList& row)>& visit) const {
+    if (!open_)
+        return;
+    const int fieldCount = int(fields_.size());
+    const int offset = shape_.table ? 1 : 0;
+    const std::vector<bool> money = moneyColumns();
+    Prepared rows(connection_, orderedSql(), shape_.bindings);
+    QVariantList values(fieldCount);
+    while (rows.step()) {
+        for (int c = 0; c < fieldCount; ++c)
+            values[c] = rows.value(c + offset, money[std::size_t(c)]);
+        visit(values);
+    }
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rowCount_;
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(fields_.size());
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount_ || index.column() >= fields_.size())
+        return {};
+    if (role != Qt::DisplayRole && role != ValueRole)
+        return {};
+    QVariant v;
+    try {
+        v = cell(index.row(), index.column());
+    } catch (const DbError&) {
+        // A view asks while painting; a failing read shows an empty cell rather than crossing Qt's loop.
+        return {};
+    }
+    if (role == Qt::DisplayRole && v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toString();
+    return v;
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < fields_.size() ? QVariant(fields_[section]) : QVariant();
+    return section + 1;
+}
+
+} // namespace store

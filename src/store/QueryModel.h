@@ -1,0 +1,119 @@
+#pragma once
+
+#include "store/Money.h"
+#include "store/Statement.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace store {
+
+class Connection;
+
+struct SortKey {
+    QString field;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    bool operator==(const SortKey&) const = default;
+};
+
+// A grid query: the result of one statement, shown by a grid. It stays fast at any size: the row count and
+// the sums of the amount columns come from the database over the whole result, rows are read in pages
+// only when a view asks for them, and a sort re-runs the statement in the chosen order. A statement that
+// selects from one table keeps each row's rowid hidden, so "the current row" can be deleted.
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The exact value of a cell: Money for the amount columns, otherwise the stored value.
+    static constexpr int ValueRole = Qt::UserRole;
+    static constexpr int rowsPerPage = 256;
+
+    explicit QueryModel(Connection& connection, QObject* parent = nullptr);
+    ~QueryModel() override;
+
+    // A new statement also drops the sort order chosen for the last one.
+    void setSql(const Statement& statement);
+    const Statement& sql() const { return statement_; }
+    // Runs the statement it holds, in the sort order chosen for it; a failure leaves the query closed.
+    void open();
+    void close();
+    // Re-runs the last statement with its values.
+    void requery() { open(); }
+    bool isOpen() const { return open_; }
+
+    const QStringList& fieldNames() const { return fields_; }
+    int fieldIndex(const QString& field) const { return int(fields_.indexOf(field)); }
+
+    // A cell by row and field name; throws DbError for a row or field that does not exist.
+    QVariant value(int row, const QString& field) const;
+    // As the grid shows it: amounts in their plain decimal form, NULL as "".
+    QString text(int row, const QString& field) const;
+
+    // Sum of an amount column over the whole result (zero for an empty or closed query).
+    Money sum(const QString& field) const;
+
+    // Re-runs the statement ordered by these fields; an empty list restores the statement's own order.
+    void sortBy(const QList<SortKey>& keys);
+    const QList<SortKey>& sortKeys() const { return sortKeys_; }
+
+    bool rowsCanBeDeleted() const { return shape_.table.has_value(); }
+    // Deletes the row from its table; it leaves the result at once and the sums follow.
+    void deleteRow(int row);
+
+    // Every row in the current order, read straight from the database without being kept; for exports.
+    void forEachRow(const std::function<void(const QVariantList& row)>& visit) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    // What the statement allows, worked out once per statement.
+    struct Shape {
+        QString sql;          // the statement as SQLite runs it
+        QString unorderedSql; // without its own trailing ORDER BY, for the footer figures
+        QVariantList bindings;
+        std::optional<QString> table; // set when rows carry a rowid
+        QString rowidSql;             // the statement selecting the rowid first
+        QString unorderedRowidSql;
+        QString reversedRowidSql; // the same rows last to first; empty when the order cannot be reversed
+        QString selectList;
+        bool hasLimit = false;
+    };
+    struct Page {
+        std::vector<QVariant> cells;
+        std::vector<qint64> rowids;
+        int rows = 0;
+        quint64 lastUse = 0;
+    };
+
+    static Shape shapeOf(const Statement& statement);
+    QString orderedSql() const;
+    QString orderClause(bool withRowid) const;
+    const Page& page(int pageIndex) const;
+    Page loadPage(int pageIndex) const;
+    std::vector<bool> moneyColumns() const;
+    QVariant cell(int row, int column) const;
+    void computeFooterFigures();
+
+    Connection& connection_;
+    Statement statement_;
+    Shape shape_;
+    bool open_ = false;
+    QStringList fields_;
+    QList<SortKey> sortKeys_;
+    int rowCount_ = 0;
+    std::map<QString, Money> sums_;
+    // Rowids in the chosen sort order; empty while the statement's own order applies.
+    std::vector<qint64> sortedRowids_;
+    mutable std::map<int, Page> pages_;
+    mutable quint64 useCounter_ = 0;
+};
+
+} // namespace store

@@ -1,0 +1,395 @@
+#include "ui/DataGrid.h"
+
+#include "store/DbError.h"
+#include "ui/Dialogs.h"
+#include "ui/GridFindDialog.h"
+#include "ui/Handler.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+constexpr int textMargin = 4;
+} // namespace
+
+// The grid's columns over the query: always the grid's own columns, also while the query is closed or lacks
+// a field, so titles and footer keep their place.
+class GridColumnsModel : public QAbstractTableModel {
+public:
+    GridColumnsModel(DataGrid& grid, QObject* parent)
+        : QAbstractTableModel(parent)
+        , grid_(grid) {}
+
+    void setSource(store::QueryModel* source) {
+        beginResetModel();
+        if (source_)
+            source_->disconnect(this);
+        source_ = source;
+        if (source_) {
+            connect(source_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+            connect(source_, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+            connect(source_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                    [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
+            connect(source_, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+        }
+        endResetModel();
+    }
+    void columnsChanged() {
+        beginResetModel();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !source_ ? 0 : source_->rowCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(grid_.columns().size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        if (!source_ || !index.isValid() || (role != Qt::DisplayRole && role != store::QueryModel::ValueRole))
+            return {};
+        const int column = source_->fieldIndex(grid_.columns()[index.column()].field);
+        return column < 0 ? QVariant() : source_->data(source_->index(index.row(), column), role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= grid_.columns().size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return grid_.columns()[section].shownTitle();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return {};
+    }
+
+private:
+    DataGrid& grid_;
+    store::QueryModel* source_ = nullptr;
+};
+
+// Titles with sort marks on several columns; a number beside the mark gives each column's place in the sort.
+class GridHeader : public QHeaderView {
+public:
+    GridHeader(DataGrid& grid, QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+        , grid_(grid) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        option.text = model()->headerData(logicalIndex, Qt::Horizontal).toString();
+        option.textAlignment = Qt::AlignCenter;
+        const int mark = grid_.sortMark(logicalIndex);
+        if (mark != 0) {
+            option.sortIndicator = mark > 0 ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
+            if (grid_.model()->sortKeys().size() > 1)
+                option.text += QStringLiteral(" %1").arg(std::abs(mark));
+        }
+        painter->save();
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+    }
+
+public:
+    // The keys held with the last click, which decide whether it adds a column to the sort.
+    Qt::KeyboardModifiers clickModifiers() const { return clickModifiers_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        clickModifiers_ = event->modifiers();
+        QHeaderView::mouseReleaseEvent(event);
+    }
+
+private:
+    DataGrid& grid_;
+    Qt::KeyboardModifiers clickModifiers_;
+};
+
+// The one-line yellow footer, each figure under its column.
+class GridFooter : public QWidget {
+public:
+    GridFooter(DataGrid& grid, QWidget* parent)
+        : QWidget(parent)
+        , grid_(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 255, 0));
+        const QTableView* view = grid_.view();
+        const QHeaderView* header = view->horizontalHeader();
+        const int originX = view->viewport()->mapTo(&grid_, QPoint(0, 0)).x() - x();
+        painter.setPen(palette().color(QPalette::Mid));
+        for (int column = 0; column < grid_.columns().size(); ++column) {
+            const QRect cell(originX + header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                             height() - 1);
+            painter.drawRect(cell);
+            painter.save();
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(cell.adjusted(textMargin, 0, -textMargin, 0), Qt::AlignCenter, grid_.footerText(column));
+            painter.restore();
+        }
+    }
+
+private:
+    DataGrid& grid_;
+};
+
+DataGrid::DataGrid(QWidget* parent)
+    : QWidget(parent)
+    , view_(new QTableView(this))
+    , header_(new GridHeader(*this, view_))
+    , footer_(new GridFooter(*this, this)) {
+    view_->setObjectName(QStringLiteral("gridView"));
+    header_->setObjectName(QStringLiteral("gridHeader"));
+    footer_->setObjectName(QStringLiteral("gridFooter"));
+    view_->setHorizontalHeader(header_);
+    view_->setModel(new GridColumnsModel(*this, this));
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->verticalHeader()->hide();
+    view_->setWordWrap(false);
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    header_->setSectionsClickable(true);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setHighlightSections(false);
+    footer_->setFixedHeight(view_->verticalHeader()->defaultSectionSize());
+    footer_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(view_);
+    layout->addWidget(footer_);
+
+    view_->viewport()->installEventFilter(this);
+    header_->viewport()->installEventFilter(this);
+    connect(header_, &QHeaderView::sectionClicked, this,
+            [this](int column) { guarded([&] { clickTitle(column, header_->clickModifiers()); }); });
+    connect(header_, &QHeaderView::sectionResized, footer_, qOverload<>(&QWidget::update));
+    connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_, qOverload<>(&QWidget::update));
+    auto* columnsModel = static_cast<GridColumnsModel*>(view_->model());
+    // A freshly opened or sorted result stands on its first row, as a query's cursor does.
+    connect(columnsModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (view_->model()->rowCount() > 0)
+            setCurrentRow(0);
+        footer_->update();
+        header_->viewport()->update();
+    });
+    connect(columnsModel, &QAbstractItemModel::rowsRemoved, footer_, qOverload<>(&QWidget::update));
+    connect(view_, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit cellClicked(index.row()); });
+    connect(view_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit cellDoubleClicked(index.row()); });
+    view_->installEventFilter(this);
+}
+
+// The view goes first: while it is taken down it still asks the columns model, which reads our columns.
+DataGrid::~DataGrid() {
+    delete view_;
+}
+
+void DataGrid::setColumns(const QList<GridColumn>& columns) {
+    columns_ = columns;
+    static_cast<GridColumnsModel*>(view_->model())->columnsChanged();
+    footer_->setVisible(hasFooter());
+    fitWidths();
+}
+
+void DataGrid::setModel(store::QueryModel* model) {
+    model_ = model;
+    static_cast<GridColumnsModel*>(view_->model())->setSource(model);
+    fitWidths();
+}
+
+bool DataGrid::hasFooter() const {
+    return std::any_of(columns_.cbegin(), columns_.cend(),
+                       [](const GridColumn& column) { return column.footer.kind != Footer::Kind::None; });
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitWidths();
+}
+
+void DataGrid::fitWidths() {
+    int designTotal = 0;
+    for (const GridColumn& column : std::as_const(columns_))
+        designTotal += column.width;
+    const int available = view_->viewport()->width();
+    if (designTotal <= 0 || available <= 0)
+        return;
+    int used = 0;
+    for (int i = 0; i < columns_.size(); ++i) {
+        const bool last = i == columns_.size() - 1;
+        const int width = last ? available - used : columns_[i].width * available / designTotal;
+        header_->resizeSection(i, std::max(width, 1));
+        used += width;
+    }
+}
+
+int DataGrid::currentRow() const {
+    const QModelIndex current = view_->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row) {
+    const QModelIndex index = view_->model()->index(row, 0);
+    view_->setCurrentIndex(index);
+    view_->scrollTo(index);
+}
+
+QVariant DataGrid::currentValue(const QString& field) const {
+    if (!model_)
+        throw store::DbError(QStringLiteral("没有当前记录，无法读取字段 %1").arg(field));
+    return model_->value(currentRow(), field);
+}
+
+QString DataGrid::currentText(const QString& field) const {
+    if (!model_)
+        throw store::DbError(QStringLiteral("没有当前记录，无法读取字段 %1").arg(field));
+    return model_->text(currentRow(), field);
+}
+
+void DataGrid::deleteCurrentRow() {
+    if (!model_)
+        throw store::DbError(QStringLiteral("没有当前记录，无法删除"));
+    model_->deleteRow(currentRow());
+}
+
+QString DataGrid::footerText(int column) const {
+    if (column < 0 || column >= columns_.size())
+        return {};
+    const GridColumn& c = columns_[column];
+    const bool open = model_ && model_->isOpen();
+    switch (c.footer.kind) {
+    case Footer::Kind::Text:
+        return c.footer.text;
+    case Footer::Kind::RowCount:
+        return open ? QString::number(model_->rowCount()) : QString();
+    case Footer::Kind::Sum:
+        return open ? model_->sum(c.field).toString() : QString();
+    case Footer::Kind::None:
+        break;
+    }
+    return {};
+}
+
+int DataGrid::sortMark(int gridColumn) const {
+    if (!model_ || gridColumn < 0 || gridColumn >= columns_.size())
+        return 0;
+    const QList<store::SortKey>& keys = model_->sortKeys();
+    for (int i = 0; i < keys.size(); ++i)
+        if (keys[i].field == columns_[gridColumn].field)
+            return keys[i].order == Qt::AscendingOrder ? i + 1 : -(i + 1);
+    return 0;
+}
+
+void DataGrid::clickTitle(int column, Qt::KeyboardModifiers modifiers) {
+    if (!sortingEnabled_ || !model_ || !model_->isOpen() || column < 0 || column >= columns_.size())
+        return;
+    const QString& field = columns_[column].field;
+    if (model_->fieldIndex(field) < 0)
+        return;
+    QList<store::SortKey> keys = model_->sortKeys();
+    const auto existing =
+        std::find_if(keys.begin(), keys.end(), [&](const store::SortKey& key) { return key.field == field; });
+    auto flipped = [](Qt::SortOrder order) {
+        return order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    };
+    if (modifiers & Qt::ControlModifier) {
+        if (existing != keys.end())
+            existing->order = flipped(existing->order);
+        else
+            keys.append({field, Qt::AscendingOrder});
+    } else if (keys.size() == 1 && existing != keys.end()) {
+        existing->order = flipped(existing->order);
+    } else {
+        keys = {{field, Qt::AscendingOrder}};
+    }
+    model_->sortBy(keys);
+}
+
+void DataGrid::find() {
+    if (!findEnabled_)
+        return;
+    GridFindDialog dialog(*this);
+    showModal(dialog);
+}
+
+bool DataGrid::findNext(const QString& text, int column, bool wholeCell) {
+    if (!model_ || text.isEmpty())
+        return false;
+    QList<int> sourceColumns;
+    for (int i = 0; i < columns_.size(); ++i) {
+        const int source = model_->fieldIndex(columns_[i].field);
+        if (source >= 0 && (column < 0 || column == i))
+            sourceColumns << source;
+    }
+    for (int row = currentRow() + 1; row < model_->rowCount(); ++row) {
+        for (int source : std::as_const(sourceColumns)) {
+            const QString cell = model_->data(model_->index(row, source)).toString();
+            if (wholeCell ? cell.compare(text, Qt::CaseInsensitive) == 0 : cell.contains(text, Qt::CaseInsensitive)) {
+                setCurrentRow(row);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool DataGrid::showToolTip(QPoint globalPos, const QRect& cellRect, const QString& text) {
+    const bool clipped = view_->fontMetrics().horizontalAdvance(text) + 2 * textMargin > cellRect.width();
+    const QString tip = toolTipsEnabled_ && clipped ? text : hint_;
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(globalPos, tip, view_);
+    return true;
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == view_->viewport())
+        fitWidths();
+    if (event->type() == QEvent::KeyPress && watched == view_ &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Find)) {
+        guarded([this] { find(); });
+        return true;
+    }
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (watched == view_->viewport()) {
+        const QModelIndex index = view_->indexAt(help->pos());
+        const QString text = index.isValid() ? index.data().toString() : QString();
+        showToolTip(help->globalPos(), view_->visualRect(index), text);
+        return true;
+    }
+    if (watched == header_->viewport()) {
+        const int section = header_->logicalIndexAt(help->pos());
+        const QString title = section >= 0 ? columns_[section].shownTitle() : QString();
+        // The sort mark takes room from the title as well.
+        showToolTip(help->globalPos(), QRect(0, 0, header_->sectionSize(section) - 16, 1), title);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

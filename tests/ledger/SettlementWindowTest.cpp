@@ -1,0 +1,260 @@
+#include "TestSupport.h"
+
+#include "access/CurrentOperator.h"
+#include "ledger/Tfujiezhang.h"
+#include "ledger/TickableEntries.h"
+#include "ledger/Tshoujiezhang.h"
+#include "store/QueryModel.h"
+#include "store/TDM1.h"
+#include "ui/AmountEdit.h"
+#include "ui/MenuRegistry.h"
+#include "ui/RefillingComboBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using store::DM1;
+using store::Statement;
+
+namespace {
+
+struct Twin {
+    bool receivables;
+    const char* table;
+    const char* category;
+    int sign;
+    const char* done;
+};
+
+class SettlementWindowTest : public testing_support::ProgramFolderTest, public ::testing::WithParamInterface<Twin> {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        operators::setCurrentOperator({QStringLiteral("王五"), QString()});
+        addEntry("甲", "500", "货款");
+        addEntry("乙", "100");
+        addEntry("乙", "250.5");
+        if (GetParam().receivables)
+            window = std::make_unique<ledger::Tshoujiezhang>();
+        else
+            window = std::make_unique<ledger::Tfujiezhang>();
+        window->show();
+    }
+    QString table() const { return QString::fromUtf8(GetParam().table); }
+    void addEntry(const char* merchant, const char* amount, const char* remark = "") {
+        DM1.ADOall.setSql(Statement("insert into " + table() +
+                                    "([分店],[日期],[商家],[金额],[说明]) values('总店','{d}','{m}',{a},'{r}')")
+                              .date("d", QDate(2026, 1, 5))
+                              .text("m", QString::fromUtf8(merchant))
+                              .number("a", QString::fromLatin1(amount))
+                              .text("r", QString::fromUtf8(remark)));
+        DM1.ADOall.execSql();
+    }
+    // Selects the row of the list and double-clicks it.
+    void choose(int row) {
+        QTableView* list = window->DBAdvListView1;
+        list->selectRow(row);
+        window->DBAdvListView1DblClick();
+    }
+    void settleWith(const char* amount, const char* account = "现金账户") {
+        window->Edit1->setText(QString::fromLatin1(amount));
+        window->ComboBox2->setEditText(QString::fromUtf8(account));
+        window->BitBtn1->click();
+    }
+    QStringList listed() const {
+        QStringList rows;
+        const auto& model = window->entries();
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows << model.text(row, "商家") + ":" + model.text(row, "金额");
+        return rows;
+    }
+    QStringList journalAmounts() const {
+        return column(
+            "select 商家 || ':' || 金额 || ':' || 类别 || ':' || 银行账户 || ':' || 经手人 from 应收款还款记录 "
+            "order by rowid");
+    }
+    QString journalRow(const char* merchant, const char* amount, const char* account = "现金账户") const {
+        return QString::fromUtf8(merchant) + ":" +
+               QString::number(GetParam().sign * store::Money::parse(QString::fromLatin1(amount))->units()) + ":" +
+               GetParam().category + ":" + QString::fromUtf8(account) + ":王五";
+    }
+    std::unique_ptr<ledger::SettlementWindow> window;
+};
+
+TEST_P(SettlementWindowTest, ShowingListsEveryEntryByMerchantThenDate) {
+    EXPECT_EQ(listed(), (QStringList{"乙:100", "乙:250.5", "甲:500"}));
+    EXPECT_EQ(window->Edit1->text(), QStringLiteral("0"));
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("0"));
+    EXPECT_EQ(window->Edit2->text(), QStringLiteral("王五"));
+    EXPECT_EQ(window->DateTimePicker1->date(), QDate(2026, 3, 4));
+    EXPECT_EQ(window->focusWidget(), window->DateTimePicker1);
+    EXPECT_TRUE(dialogs->shown.isEmpty());
+}
+
+TEST_P(SettlementWindowTest, FullSettlementDeletesTheEntry) {
+    choose(2);
+    EXPECT_EQ(window->Edit5->text(), QStringLiteral("甲"));
+    EXPECT_EQ(window->Edit6->text(), QStringLiteral("500"));
+    EXPECT_EQ(window->Edit1->text(), QStringLiteral("500"));
+    EXPECT_EQ(window->Memo2->toPlainText(), QStringLiteral("货款"));
+    window->ComboBox2->setEditText(QStringLiteral("现金账户"));
+    window->BitBtn1->click();
+    EXPECT_EQ(listed(), (QStringList{"乙:100", "乙:250.5"}));
+    EXPECT_EQ(journalAmounts(), QStringList{journalRow("甲", "500")});
+    const auto shown = dialogs->only();
+    EXPECT_EQ(shown.text, QString::fromUtf8(GetParam().done));
+    EXPECT_EQ(shown.icon, ui::Icon::Information);
+    EXPECT_EQ(window->Edit3->text(), QString());
+    EXPECT_EQ(window->ComboBox2->currentText(), QString());
+}
+
+TEST_P(SettlementWindowTest, PartialSettlementAppendsTheRemark) {
+    choose(2);
+    window->Memo1->setPlainText(QStringLiteral("现金"));
+    settleWith("200");
+    EXPECT_EQ(listed().last(), QStringLiteral("甲:300"));
+    EXPECT_EQ(column("select 说明 from " + table() + " where 商家='甲'"), QStringList{"货款现金"});
+    EXPECT_EQ(journalAmounts(), QStringList{journalRow("甲", "200")});
+}
+
+TEST_P(SettlementWindowTest, OverpaymentAsksFirst) {
+    choose(2);
+    dialogs->answer({false});
+    settleWith("600");
+    EXPECT_TRUE(journalAmounts().isEmpty());
+    EXPECT_EQ(listed().last(), QStringLiteral("甲:500"));
+    EXPECT_EQ(dialogs->only().caption, QStringLiteral("提示"));
+
+    dialogs->clear();
+    dialogs->answer({true});
+    settleWith("600");
+    EXPECT_EQ(listed().last(), QStringLiteral("甲:-100"));
+    EXPECT_EQ(journalAmounts(), QStringList{journalRow("甲", "600")});
+}
+
+TEST_P(SettlementWindowTest, RefusalsWriteNothing) {
+    struct Case {
+        bool chooseFirst;
+        const char* amount;
+        const char* account;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, "  ", "现金账户", "请填写结账金额！"},
+        {true, "5", " ", "请选择银行账户！"},
+        {false, "5", "现金账户", "请鼠标双击要单笔结账的记录！"},
+        {true, "1-2", "现金账户", nullptr},
+        {true, "-", "现金账户", nullptr},
+    };
+    for (const Case& c : cases) {
+        window->hide();
+        window->show();
+        dialogs->clear();
+        if (c.chooseFirst)
+            choose(0);
+        settleWith(c.amount, c.account);
+        const auto shown = dialogs->only();
+        if (c.message) {
+            EXPECT_EQ(shown.text, QString::fromUtf8(c.message));
+            EXPECT_EQ(shown.icon, ui::Icon::Error);
+        } else {
+            EXPECT_EQ(shown.kind, testing_support::Shown::Kind::Error);
+            EXPECT_TRUE(shown.text.contains(QString::fromLatin1(c.amount))) << shown.text.toStdString();
+        }
+    }
+    EXPECT_TRUE(journalAmounts().isEmpty());
+    EXPECT_EQ(listed().size(), 3);
+}
+
+TEST_P(SettlementWindowTest, TotalsFollowTheTicks) {
+    window->CheckBox1->click();
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("850.5"));
+    window->CheckBox1->click();
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("0"));
+    window->entries().setTicked(0, true);
+    window->entries().setTicked(1, true);
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("350.5"));
+    // Choosing an entry ticks only it but leaves the total shown.
+    choose(2);
+    EXPECT_EQ(window->entries().tickedRows(), std::vector<int>{2});
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("350.5"));
+}
+
+TEST_P(SettlementWindowTest, BatchSettlesTheTickedRowsInFull) {
+    window->CheckBox1->click();
+    window->ComboBox2->setEditText(QStringLiteral(" 银行 "));
+    dialogs->answer({true});
+    window->BitBtn6->click();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(journalAmounts(), (QStringList{journalRow("乙", "100", "银行"), journalRow("乙", "250.5", "银行"),
+                                             journalRow("甲", "500", "银行")}));
+    EXPECT_EQ(column("select count(*) from 应收款还款记录 where 说明 is null"), QStringList{"3"});
+    EXPECT_EQ(dialogs->texts(), (QStringList{"确实对选中的记录做批量结账？该操作不可恢复！请认真核对！",
+                                             QString::fromUtf8(GetParam().done)}));
+    EXPECT_EQ(dialogs->shown.first().caption, QStringLiteral("询问"));
+    // The total keeps its last value after the reload.
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("850.5"));
+}
+
+TEST_P(SettlementWindowTest, BatchWithoutAccountOrCancelledWritesNothing) {
+    window->CheckBox1->click();
+    dialogs->answer({false, true});
+    window->BitBtn6->click();
+    window->BitBtn6->click();
+    EXPECT_EQ(dialogs->texts().last(), QStringLiteral("请选择银行账户！"));
+    EXPECT_TRUE(journalAmounts().isEmpty());
+    EXPECT_EQ(listed().size(), 3);
+}
+
+TEST_P(SettlementWindowTest, SearchByMerchant) {
+    window->BitBtn4->click();
+    EXPECT_EQ(dialogs->only().text, QStringLiteral("请输入检索条件！"));
+    window->ComboBox1->showPopup();
+    window->ComboBox1->hidePopup();
+    EXPECT_EQ(window->ComboBox1->count(), 2);
+    window->ComboBox1->setEditText(QStringLiteral("甲"));
+    window->BitBtn4->click();
+    EXPECT_EQ(listed(), QStringList{"甲:500"});
+    // After a settlement the whole list comes back.
+    choose(0);
+    settleWith("1");
+    EXPECT_EQ(listed().size(), 3);
+}
+
+TEST_P(SettlementWindowTest, MissingAccountsAreSetUpFromTheMainMenu) {
+    DM1.ADOall.setSql(Statement("delete  from 银行账户"));
+    DM1.ADOall.execSql();
+    int clicks = 0;
+    QAction setUp;
+    QObject::connect(&setUp, &QAction::triggered, [&clicks] { ++clicks; });
+    ui::registerMenuItem(QStringLiteral("N22"), &setUp);
+    window->hide();
+    window->show();
+    EXPECT_EQ(dialogs->only().text, QStringLiteral("请设置您的银行账户！"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(listed().size(), 3);
+}
+
+TEST_P(SettlementWindowTest, EnterMovesThroughTheSettlementFields) {
+    QTest::keyClick(window->DateTimePicker1, Qt::Key_Return);
+    EXPECT_EQ(window->focusWidget(), window->Edit1);
+    QTest::keyClick(window->Edit1, Qt::Key_Return);
+    EXPECT_EQ(window->focusWidget(), window->Memo1);
+    QTest::keyClick(window->Memo1, Qt::Key_Return);
+    EXPECT_EQ(window->focusWidget(), GetParam().receivables ? static_cast<QWidget*>(window->ComboBox2)
+                                                            : static_cast<QWidget*>(window->BitBtn1));
+    EXPECT_TRUE(journalAmounts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, SettlementWindowTest,
+                         ::testing::Values(Twin{true, "应收款", "应收款结帐", +1, "应收款结账完成！"},
+                                           Twin{false, "应付款", "应付款结帐", -1, "应付款结账完成！"}),
+                         [](const auto& info) { return info.param.receivables ? "Receivables" : "Payables"; });
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "ExportFileReaders.h"
+#include "LedgerRows.h"
+#include "TestSupport.h"
+#include "reports/layouts/ReportPreview.h"
+#include "reports/layouts/ReportRenderer.h"
+#include "store/TDM1.h"
+
+#include <QFont>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringEncoder>
+
+using reports::ReportRenderer;
+using store::DM1;
+using store::Statement;
+
+namespace {
+
+class ReportTest : public testing_support::ProgramFolderTest {
+protected:
+    // Text set in WenQuanYi Zen Hei reads back from a PDF as it was written (other CJK faces give radicals).
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        substitutes_ = QFont::substitutes(QStringLiteral("宋体"));
+        QFont::removeSubstitutions(QStringLiteral("宋体"));
+        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"));
+    }
+    void TearDown() override {
+        QFont::removeSubstitutions(QStringLiteral("宋体"));
+        QFont::insertSubstitutions(QStringLiteral("宋体"), substitutes_);
+        DM1.ADOQuery8.close();
+        DM1.ADOQuery15.close();
+        ProgramFolderTest::TearDown();
+    }
+    // The text of each page line by line, every run of blanks one space.
+    static QStringList pdfPages(const QString& fileName) {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        EXPECT_EQ(pdftotext.exitCode(), 0);
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        for (QString& page : pages)
+            page = page.replace(blanks, QStringLiteral(" "));
+        return pages;
+    }
+
+private:
+    QStringList substitutes_;
+
+protected:
+    void openReceivables(int rows) {
+        testing_support::addReceivables(rows);
+        DM1.ADOQuery8.setSql(Statement("select * from 应收款 order by 日期"));
+        DM1.ADOQuery8.open();
+    }
+};
+
+struct PaginationCase {
+    int rows;
+    int pages;
+};
+
+class PaginationTest : public ReportTest, public testing::WithParamInterface<PaginationCase> {};
+
+// Page one holds 43 rows below the title, later pages 44; the total needs its own room after the last row.
+TEST_P(PaginationTest, EveryPageHasCaptionsAndPageOfPagesTheLastTheTotal) {
+    openReceivables(GetParam().rows);
+    const ReportRenderer renderer(reports::layouts::receivables(), DM1.ADOQuery8,
+                                  {{QStringLiteral("Memo1"), QStringLiteral("金源商行应收款")}});
+    const QString fileName = path(QStringLiteral("report.pdf"));
+    renderer.writePdf(fileName);
+
+    const QStringList pages = pdfPages(fileName);
+    ASSERT_EQ(pages.size(), GetParam().pages);
+    const QString total = DM1.ADOQuery8.sum(QStringLiteral("金额")).toString();
+    int printedRows = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString& page = pages[p];
+        SCOPED_TRACE(page.toStdString());
+        EXPECT_TRUE(page.contains(QStringLiteral("序号 分店 商家 日期 金额 说明")));
+        EXPECT_TRUE(page.contains(QStringLiteral("%1 of %2").arg(p + 1).arg(pages.size())));
+        EXPECT_TRUE(page.contains(QStringLiteral("2026-03-04 09:30:00")));
+        EXPECT_EQ(page.contains(QStringLiteral("金源商行应收款")), p == 0);
+        EXPECT_EQ(page.contains(QStringLiteral("合计金额： ") + total + u' '), p == pages.size() - 1);
+        while (page.contains(QStringLiteral(" 第%1笔 ").arg(printedRows)))
+            ++printedRows;
+    }
+    EXPECT_EQ(printedRows, GetParam().rows) << "every row on some page, in order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PaginationTest,
+                         testing::Values(PaginationCase{0, 1}, PaginationCase{41, 1}, PaginationCase{42, 2},
+                                         PaginationCase{100, 3}),
+                         [](const testing::TestParamInfo<PaginationCase>& info) {
+                             return "rows_" + std::to_string(info.param.rows);
+                         });
+
+TEST_F(ReportTest, CashBookShowsItsDatesAndTheNetTotal) {
+    for (const auto& [amount, person] : {std::pair{"500", "张三"}, std::pair{"-120.5", "李四"}}) {
+        DM1.ADOall.setSql(
+            Statement("insert into 日常支出记录 (ID,分店,银行账户,支出金额,提款人,经手人,支出说明,日期,时间) "
+                      "values ({id},'总店','现金账户',{amount},'{person}','王五','备用金','{date}','09:30:00')")
+                .integer("id", person == std::string("张三") ? 1 : 2)
+                .number("amount", amount)
+                .text("person", person)
+                .date("date", QDate(2026, 3, 2)));
+        DM1.ADOall.execSql();
+    }
+    DM1.ADOQuery15.setSql(Statement("SELECT  *  FROM   日常支出记录  order by 提款人,日期"));
+    DM1.ADOQuery15.open();
+    const ReportRenderer renderer(reports::layouts::cashBook(), DM1.ADOQuery15,
+                                  {{QStringLiteral("Memo1"), QStringLiteral("日常收入/支出报表")},
+                                   {QStringLiteral("Memo17"), QStringLiteral("2026-3-1")},
+                                   {QStringLiteral("Memo20"), QStringLiteral("2026-3-4")}});
+    const QString fileName = path(QStringLiteral("cash.pdf"));
+    renderer.writePdf(fileName);
+
+    const QStringList pages = pdfPages(fileName);
+    ASSERT_EQ(pages.size(), 1);
+    for (const QString& expected : {QStringLiteral("开始日期：2026-3-1"), QStringLiteral("结束日期：2026-3-4"),
+                                    QStringLiteral("收入/支出金额"), QStringLiteral("打印日期： 2026-03-04 09:30:00"),
+                                    QStringLiteral("合计： 379.5"), QStringLiteral("-120.5"), QStringLiteral("1 of 1")})
+        EXPECT_TRUE(pages[0].contains(expected)) << expected.toStdString() << " in " << pages[0].toStdString();
+}
+
+TEST_F(ReportTest, PrintPutsTheStoreNameIntoTheTitleBoxAndShowsThePreview) {
+    openReceivables(3);
+    QLineEdit Edit7;
+    reports::print(reports::layouts::receivables(), Edit7, DM1.ADOQuery8);
+    EXPECT_EQ(Edit7.text(), QStringLiteral("应收款")) << "no store name: the suffix alone";
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"reportPreview"});
+
+    writeSettingsBytes(
+        QStringEncoder(QStringEncoder::System).encode(QStringLiteral("[程序参数]\r\n店铺名称=金源商行\r\n")));
+    dialogs->onModal(QStringLiteral("reportPreview"), [](QDialog& preview) {
+        static_cast<reports::ReportPreview&>(preview).saveAsPdf();
+        static_cast<reports::ReportPreview&>(preview).saveAsExcel();
+    });
+    dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("预览")), 1});
+    dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("预览")), 1});
+    reports::print(reports::layouts::receivables(), Edit7, DM1.ADOQuery8);
+
+    EXPECT_EQ(Edit7.text(), QStringLiteral("金源商行应收款"));
+    EXPECT_EQ(dialogs->fileRequests.first().directory, QStringLiteral("金源商行应收款.pdf"));
+    EXPECT_TRUE(pdfPages(path(QStringLiteral("预览.pdf"))).value(0).contains(QStringLiteral("金源商行应收款")));
+    EXPECT_EQ(testing_support::asText(testing_support::readXls(path(QStringLiteral("预览.xls")))),
+              (QList<QStringList>{{"序号", "分店", "商家", "日期", "金额", "说明"},
+                                  {"1", "总店", "商家0", "2025-01-01", "0.25", "第0笔"},
+                                  {"2", "总店", "商家1", "2025-01-02", "1.25", "第1笔"},
+                                  {"3", "总店", "商家2", "2025-01-03", "2.25", "第2笔"}}));
+    EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "ui/DataGrid.h"
+#include "LedgerRows.h"
+#include "TestSupport.h"
+#include "store/TDM1.h"
+#include "ui/GridFindDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolTip>
+
+using store::DM1;
+using store::SortKey;
+using store::Statement;
+using ui::DataGrid;
+using ui::Footer;
+
+namespace {
+
+// The receivables register's grid.
+QList<ui::GridColumn> registerColumns() {
+    return {{"日期", {}, 90, Footer::fixed("合计条数")},
+            {"分店", {}, 65, Footer::rowCount()},
+            {"商家", {}, 240, Footer::fixed("合计金额")},
+            {"金额", {}, 80, Footer::sum()},
+            {"说明", {}, 200, Footer::none()}};
+}
+
+class DataGridTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        grid.setObjectName(QStringLiteral("DBGridEh1"));
+        grid.setColumns(registerColumns());
+        grid.setModel(&DM1.ADOQuery8);
+        grid.resize(700, 300);
+    }
+    void TearDown() override {
+        DM1.ADOQuery8.close();
+        ProgramFolderTest::TearDown();
+    }
+    void open(const QString& statement = QStringLiteral("select * from 应收款 order by 商家,日期")) {
+        DM1.ADOQuery8.setSql(Statement(statement));
+        DM1.ADOQuery8.open();
+    }
+    QStringList footer() const {
+        QStringList texts;
+        for (int c = 0; c < grid.columns().size(); ++c)
+            texts << grid.footerText(c);
+        return texts;
+    }
+    void clickTitle(int column, Qt::KeyboardModifiers modifiers) {
+        QHeaderView* header = grid.view()->horizontalHeader();
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, middle);
+    }
+
+    DataGrid grid;
+};
+
+TEST_F(DataGridTest, FooterShowsTextsRowCountAndExactSumUnderItsColumns) {
+    EXPECT_EQ(footer(), (QStringList{"合计条数", "", "合计金额", "", ""})) << "closed query";
+    open();
+    EXPECT_EQ(footer(), (QStringList{"合计条数", "0", "合计金额", "0", ""})) << "empty result";
+
+    testing_support::addReceivables(30);
+    DM1.ADOQuery8.requery();
+    // 0.25 + 1.25 + … + 29.25
+    EXPECT_EQ(footer(), (QStringList{"合计条数", "30", "合计金额", "442.5", ""}));
+    EXPECT_EQ(grid.view()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("金额"));
+}
+
+TEST_F(DataGridTest, ColumnsShareTheGridWidthInTheirDesignProportions) {
+    grid.show();
+    for (int width : {700, 1100}) {
+        grid.resize(width, 300);
+        const QHeaderView* header = grid.view()->horizontalHeader();
+        const int available = grid.view()->viewport()->width();
+        int total = 0;
+        for (int c = 0; c < grid.columns().size(); ++c)
+            total += header->sectionSize(c);
+        EXPECT_EQ(total, available);
+        EXPECT_NEAR(header->sectionSize(2), 240.0 * available / 675, 1.0);
+        EXPECT_NEAR(header->sectionSize(1), 65.0 * available / 675, 1.0);
+    }
+}
+
+struct ClickCase {
+    const char* name;
+    QList<std::pair<int, Qt::KeyboardModifiers>> clicks; // grid column and keys held
+    QList<SortKey> sorted;
+};
+
+class TitleClickTest : public DataGridTest, public testing::WithParamInterface<ClickCase> {};
+
+TEST_P(TitleClickTest, ClickSortsByTheColumnAndCtrlClickAddsIt) {
+    testing_support::addReceivables(40);
+    open();
+    grid.show();
+    for (const auto& [column, modifiers] : GetParam().clicks)
+        clickTitle(column, modifiers);
+
+    EXPECT_EQ(DM1.ADOQuery8.sortKeys(), GetParam().sorted);
+    const SortKey first = GetParam().sorted.first();
+    EXPECT_EQ(grid.currentRow(), 0) << "a sorted grid stands on its first row";
+    if (first.field == QStringLiteral("金额")) {
+        EXPECT_EQ(grid.currentText(QStringLiteral("金额")),
+                  first.order == Qt::DescendingOrder ? QStringLiteral("39.25") : QStringLiteral("0.25"));
+    }
+}
+
+constexpr auto plain = Qt::NoModifier;
+constexpr auto ctrl = Qt::ControlModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, TitleClickTest,
+    testing::Values(
+        ClickCase{"one_click", {{3, plain}}, {{"金额", Qt::AscendingOrder}}},
+        ClickCase{"second_click_reverses", {{3, plain}, {3, plain}}, {{"金额", Qt::DescendingOrder}}},
+        ClickCase{"ctrl_adds", {{3, plain}, {2, ctrl}}, {{"金额", Qt::AscendingOrder}, {"商家", Qt::AscendingOrder}}},
+        ClickCase{"ctrl_reverses_an_added_column",
+                  {{3, plain}, {2, ctrl}, {2, ctrl}},
+                  {{"金额", Qt::AscendingOrder}, {"商家", Qt::DescendingOrder}}},
+        ClickCase{"plain_click_starts_over", {{3, plain}, {2, ctrl}, {0, plain}}, {{"日期", Qt::AscendingOrder}}}),
+    [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DataGridTest, GridWithoutSortingIgnoresTitleClicks) {
+    testing_support::addReceivables(5);
+    open();
+    grid.setSortingEnabled(false);
+    grid.show();
+    clickTitle(3, plain);
+    EXPECT_TRUE(DM1.ADOQuery8.sortKeys().isEmpty());
+}
+
+TEST_F(DataGridTest, DeletingTheCurrentRowMovesToTheNextAndUpdatesTheFooter) {
+    testing_support::addReceivables(10);
+    open(QStringLiteral("select * from 应收款 order by 日期"));
+    grid.setCurrentRow(4);
+    grid.deleteCurrentRow();
+
+    EXPECT_EQ(footer(), (QStringList{"合计条数", "9", "合计金额", "43.25", ""}));
+    EXPECT_EQ(grid.currentRow(), 4);
+    EXPECT_EQ(grid.currentText(QStringLiteral("说明")), QStringLiteral("第5笔"));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款 where 说明='第4笔'")), QStringList{"0"});
+
+    DM1.ADOQuery8.close();
+    EXPECT_THROW(grid.deleteCurrentRow(), store::DbError);
+}
+
+TEST_F(DataGridTest, FindDialogMakesTheNextMatchCurrentAndSaysWhenThereIsNone) {
+    testing_support::addReceivables(20);
+    open(QStringLiteral("select * from 应收款 order by 日期"));
+    grid.show();
+    auto search = [](const QString& text, int column) {
+        return [text, column](QDialog& dialog) {
+            auto& find = static_cast<ui::GridFindDialog&>(dialog);
+            find.findText()->setText(text);
+            find.column()->setCurrentIndex(column + 1);
+            find.findChild<QPushButton*>(QStringLiteral("findNextButton"))->click();
+        };
+    };
+    dialogs->onModal(QStringLiteral("GridFindDialog"), search(QStringLiteral("第1"), 4));
+    QTest::keyClick(grid.view(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"GridFindDialog"});
+    EXPECT_EQ(grid.currentText(QStringLiteral("说明")), QStringLiteral("第1笔"));
+
+    dialogs->onModal(QStringLiteral("GridFindDialog"), search(QStringLiteral("第1"), 4));
+    grid.find();
+    EXPECT_EQ(grid.currentText(QStringLiteral("说明")), QStringLiteral("第10笔"));
+
+    dialogs->onModal(QStringLiteral("GridFindDialog"), search(QStringLiteral("第1"), 2));
+    grid.find();
+    const testing_support::Shown shown = dialogs->only();
+    EXPECT_EQ(shown.text, QStringLiteral("找不到“第1”。"));
+    EXPECT_EQ(shown.caption, QStringLiteral("查找"));
+    EXPECT_EQ(grid.currentText(QStringLiteral("说明")), QStringLiteral("第10笔"));
+}
+
+TEST_F(DataGridTest, ToolTipShowsClippedCellTextOtherwiseTheHint) {
+    testing_support::addReceivables(3);
+    DM1.ADOall.setSql(
+        Statement("update 应收款 set 说明='{remark}' where 说明='第0笔'").text("remark", QString(60, QChar(u'长'))));
+    DM1.ADOall.execSql();
+    open(QStringLiteral("select * from 应收款 order by 日期"));
+    grid.setHint(QStringLiteral("单击列头可实现排序"));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTableView* view = grid.view();
+    auto tipAt = [view](int row, int column) {
+        const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+        QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt(0, 4), QString(60, QChar(u'长')));
+    EXPECT_EQ(tipAt(1, 4), QStringLiteral("单击列头可实现排序"));
+}
+
+} // namespace

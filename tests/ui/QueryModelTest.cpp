@@ -1,0 +1,261 @@
+#include "store/QueryModel.h"
+#include "LedgerRows.h"
+#include "TestSupport.h"
+#include "store/TDM1.h"
+
+#include <QAbstractItemModelTester>
+#include <QSet>
+#include <functional>
+
+using store::DM1;
+using store::Money;
+using store::QueryModel;
+using store::SortKey;
+using store::Statement;
+
+namespace {
+
+// More rows than one page, so reading, sorting and deleting cross page borders.
+constexpr int manyRows = 600;
+
+class QueryModelTest : public testing_support::ProgramFolderTest {
+protected:
+    void TearDown() override {
+        model.close();
+        ProgramFolderTest::TearDown();
+    }
+    void openReceivables() {
+        model.setSql(Statement(QStringLiteral("select * from 应收款 order by 商家,日期")));
+        model.open();
+    }
+    QStringList columnOf(const QString& field) const {
+        QStringList values;
+        for (int row = 0; row < model.rowCount(); ++row)
+            values << model.text(row, field);
+        return values;
+    }
+    QStringList exportedColumn(const QString& field) const {
+        QStringList values;
+        const int column = model.fieldIndex(field);
+        model.forEachRow([&](const QVariantList& row) {
+            values << (row[column].metaType() == QMetaType::fromType<Money>() ? row[column].value<Money>().toString()
+                                                                              : row[column].toString());
+        });
+        return values;
+    }
+    QString databaseCount(const QString& table) const {
+        return column(QStringLiteral("select count(*) from ") + table).value(0);
+    }
+
+    QueryModel& model = DM1.ADOQuery8;
+};
+
+TEST_F(QueryModelTest, FooterFiguresCountAndSumTheWholeResultExactly) {
+    const qint64 units = testing_support::addReceivables(manyRows);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    openReceivables();
+
+    EXPECT_EQ(model.fieldNames(), (QStringList{"编号", "分店", "日期", "商家", "金额", "说明"}));
+    EXPECT_EQ(model.rowCount(), manyRows);
+    EXPECT_EQ(model.sum(QStringLiteral("金额")), Money::fromUnits(units));
+    // Every row reads back in the statement's order, through any number of pages, as an export sees it.
+    const QStringList merchants = columnOf(QStringLiteral("商家"));
+    EXPECT_TRUE(std::is_sorted(merchants.cbegin(), merchants.cend()));
+    EXPECT_EQ(columnOf(QStringLiteral("说明")), exportedColumn(QStringLiteral("说明")));
+    EXPECT_EQ(columnOf(QStringLiteral("金额")), exportedColumn(QStringLiteral("金额")));
+
+    // All rows tie on the order key: rows read from the end must still meet those read from the start.
+    model.setSql(Statement(QStringLiteral("select * from 应收款 order by 分店")));
+    model.open();
+    const QStringList ids = columnOf(QStringLiteral("编号"));
+    EXPECT_EQ(ids, exportedColumn(QStringLiteral("编号")));
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), manyRows);
+}
+
+TEST_F(QueryModelTest, AmountsShowAsExactMoney) {
+    testing_support::addReceivables(30);
+    model.setSql(Statement(QStringLiteral("select * from 应收款 where 说明='{remark}'")).text("remark", "第25笔"));
+    model.open();
+
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex amount = model.index(0, model.fieldIndex(QStringLiteral("金额")));
+    EXPECT_EQ(amount.data(Qt::DisplayRole).toString(), QStringLiteral("25.25"));
+    EXPECT_EQ(amount.data(QueryModel::ValueRole).value<Money>(), Money::fromUnits(252500));
+    EXPECT_EQ(model.headerData(amount.column(), Qt::Horizontal).toString(), QStringLiteral("金额"));
+}
+
+struct StatementCase {
+    const char* name;
+    std::function<Statement()> statement;
+    int rows;
+    const char* sum; // of 金额, as the footer shows it
+    bool deletable;
+};
+
+class GridStatementTest : public QueryModelTest, public testing::WithParamInterface<StatementCase> {};
+
+// 20 entries: 商家<i % 7>, 金额 i + 0.25, 说明 "第<i>笔".
+TEST_P(GridStatementTest, FiguresAndDeletionFollowWhatTheStatementSelects) {
+    testing_support::addReceivables(20);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setSql(GetParam().statement());
+    model.open();
+
+    EXPECT_EQ(model.rowCount(), GetParam().rows);
+    EXPECT_EQ(model.sum(QStringLiteral("金额")).toString(), QString::fromUtf8(GetParam().sum));
+    EXPECT_EQ(model.rowsCanBeDeleted(), GetParam().deletable);
+    if (GetParam().rows == 0)
+        return;
+    if (GetParam().deletable) {
+        model.deleteRow(0);
+        EXPECT_EQ(model.rowCount(), GetParam().rows - 1);
+        EXPECT_EQ(databaseCount(QStringLiteral("应收款")), QStringLiteral("19"));
+    } else {
+        EXPECT_THROW(model.deleteRow(0), store::DbError);
+        EXPECT_EQ(model.rowCount(), GetParam().rows);
+        EXPECT_EQ(databaseCount(QStringLiteral("应收款")), QStringLiteral("20"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, GridStatementTest,
+    testing::Values(
+        StatementCase{"whole_table", [] { return Statement("select * from 应收款 order by 商家,日期"); }, 20, "195",
+                      true},
+        StatementCase{"bound_text",
+                      [] {
+                          return Statement("select 商家, 金额 from 应收款 where 商家='{merchant}' order by 日期")
+                              .text("merchant", "商家3");
+                      },
+                      3, "30.75", true},
+        StatementCase{
+            "bracketed_table",
+            [] { return Statement("select * from [应收款] where 商家='{merchant}'").text("merchant", "商家3"); }, 3,
+            "30.75", true},
+        StatementCase{"pattern",
+                      [] { return Statement("select * from 应收款 where 说明 like '%{text}%'").text("text", "1笔"); },
+                      2, "12.5", true},
+        StatementCase{"group_sum",
+                      [] { return Statement("select 商家,sum(金额) as 金额 from 应收款 group by 商家 order by 商家"); },
+                      7, "195", false},
+        StatementCase{"distinct", [] { return Statement("select distinct 商家 from 应收款 order by 商家"); }, 7, "0",
+                      false},
+        StatementCase{"empty_cash_book",
+                      [] { return Statement("SELECT  *  FROM   日常支出记录  order by 提款人,日期"); }, 0, "0", true}),
+    [](const testing::TestParamInfo<StatementCase>& info) { return std::string(info.param.name); });
+
+struct SortCase {
+    const char* name;
+    QList<SortKey> keys;
+};
+
+class GridSortTest : public QueryModelTest, public testing::WithParamInterface<SortCase> {};
+
+TEST_P(GridSortTest, SortingReRunsTheStatementInTheChosenOrder) {
+    const qint64 units = testing_support::addReceivables(manyRows);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    openReceivables();
+    model.sortBy(GetParam().keys);
+
+    EXPECT_EQ(model.sortKeys(), GetParam().keys);
+    ASSERT_EQ(model.rowCount(), manyRows);
+    EXPECT_EQ(model.sum(QStringLiteral("金额")), Money::fromUnits(units));
+    auto before = [this](int a, int b) {
+        for (const SortKey& key : model.sortKeys()) {
+            const QVariant x = model.value(a, key.field);
+            const QVariant y = model.value(b, key.field);
+            const int order = x.metaType() == QMetaType::fromType<Money>()
+                                  ? int(x.value<Money>().units() > y.value<Money>().units()) -
+                                        int(x.value<Money>().units() < y.value<Money>().units())
+                                  : QString::compare(x.toString(), y.toString());
+            if (order != 0)
+                return key.order == Qt::AscendingOrder ? order < 0 : order > 0;
+        }
+        return true;
+    };
+    for (int row = 1; row < manyRows; ++row)
+        ASSERT_TRUE(before(row - 1, row)) << "rows " << row - 1 << " and " << row << " out of order";
+    EXPECT_EQ(columnOf(QStringLiteral("编号")), exportedColumn(QStringLiteral("编号")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GridSortTest,
+                         testing::Values(SortCase{"amount_descending", {{"金额", Qt::DescendingOrder}}},
+                                         SortCase{"merchant_then_amount_descending",
+                                                  {{"商家", Qt::AscendingOrder}, {"金额", Qt::DescendingOrder}}},
+                                         SortCase{"date", {{"日期", Qt::AscendingOrder}}}),
+                         [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QueryModelTest, DeletedRowLeavesAtOnceAndTheFootersFollow) {
+    const qint64 units = testing_support::addReceivables(manyRows);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const QList<SortKey>& keys : {QList<SortKey>{}, QList<SortKey>{{"金额", Qt::DescendingOrder}}}) {
+        openReceivables();
+        model.sortBy(keys);
+        const int count = model.rowCount();
+        const int row = 300; // in the second page
+        const QString id = model.text(row, QStringLiteral("编号"));
+        const Money amount = model.value(row, QStringLiteral("金额")).value<Money>();
+        const QString next = model.text(row + 1, QStringLiteral("编号"));
+        const Money sum = model.sum(QStringLiteral("金额"));
+
+        model.deleteRow(row);
+
+        EXPECT_EQ(model.rowCount(), count - 1);
+        EXPECT_EQ(model.sum(QStringLiteral("金额")), sum - amount);
+        EXPECT_EQ(model.text(row, QStringLiteral("编号")), next);
+        EXPECT_TRUE(column(QStringLiteral("select 编号 from 应收款 where 编号=") + id).isEmpty());
+    }
+    EXPECT_EQ(model.rowCount(), manyRows - 2);
+    EXPECT_LT(model.sum(QStringLiteral("金额")), Money::fromUnits(units));
+    EXPECT_EQ(model.sum(QStringLiteral("金额")).units(),
+              column(QStringLiteral("select sum(金额) from 应收款")).value(0).toLongLong());
+}
+
+TEST_F(QueryModelTest, DeletingWithoutCurrentRowFailsAndChangesNothing) {
+    testing_support::addReceivables(3);
+    openReceivables();
+    for (int row : {-1, 3}) {
+        try {
+            model.deleteRow(row);
+            ADD_FAILURE() << "row " << row << " was deleted";
+        } catch (const store::DbError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("没有当前记录，无法删除"));
+        }
+    }
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(databaseCount(QStringLiteral("应收款")), QStringLiteral("3"));
+}
+
+TEST_F(QueryModelTest, RequeryRunsTheLastStatementAgainInItsSortOrder) {
+    testing_support::addReceivables(10);
+    openReceivables();
+    model.sortBy({{"金额", Qt::DescendingOrder}});
+    DM1.ADOall.setSql(
+        Statement("insert into 应收款 (分店,日期,商家,金额,说明) values ('总店','2026-3-4','新商家',{amount},'')")
+            .number("amount", "1000.5"));
+    DM1.ADOall.execSql();
+
+    model.requery();
+
+    EXPECT_EQ(model.rowCount(), 11);
+    EXPECT_EQ(model.text(0, QStringLiteral("金额")), QStringLiteral("1000.5"));
+    EXPECT_EQ(model.sum(QStringLiteral("金额")).toString(), QStringLiteral("1048"));
+
+    model.setSql(Statement("select * from 应收款"));
+    EXPECT_TRUE(model.sortKeys().isEmpty());
+}
+
+TEST_F(QueryModelTest, FailingStatementLeavesTheQueryClosedWithTheDatabaseMessage) {
+    model.setSql(Statement("select * from 没有的表"));
+    try {
+        model.open();
+        ADD_FAILURE() << "statement ran";
+    } catch (const store::DbError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("no such table"))) << error.message().toStdString();
+    }
+    EXPECT_FALSE(model.isOpen());
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+}
+
+} // namespace

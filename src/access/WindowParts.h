@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/PermissionFlags.h"
+#include "ui/WindowParts.h"
 
 #include <QString>
 #include <array>
@@ -13,15 +14,8 @@ class QWidget;
 
 namespace operators {
 
-// Gives a widget its component name, so tests and later code find it by that name.
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-// Enter (either key) in `field` runs `action` and goes no further, so it never reaches the window's default
-// button. The action runs guarded.
-void onEnter(QWidget* field, std::function<void()> action);
+using ui::named;
+using ui::onEnter;
 
 using FlagBoxes = std::array<QCheckBox*, flagCount>;
 

@@ -11,6 +11,13 @@
 #include "ledger/Tfujiezhang.h"
 #include "ledger/Tqichu.h"
 #include "ledger/Tshoujiezhang.h"
+#include "masterdata/Tdaoru.h"
+#include "masterdata/Tkuming.h"
+#include "masterdata/Txinhuiyuan.h"
+#include "masterdata/Txinkufang.h"
+#include "masterdata/Txinzhanghu.h"
+#include "masterdata/Txiugaihuiyuan.h"
+#include "masterdata/Tzhanghu.h"
 #include "settings/Tbeijing.h"
 
 namespace app {
@@ -22,13 +29,20 @@ AppWindows::AppWindows()
     QWidget* owner = TMAIN_.get();
     loginform = new operators::Tloginform(owner);
     caozuorenyuan = new operators::Tcaozuorenyuan(owner);
+    daoru = new masterdata::Tdaoru(owner);
     fujiezhang = new ledger::Tfujiezhang(owner);
     guanyu = new Tguanyu(owner);
     guaqi = new operators::Tguaqi(owner);
+    kuming = new masterdata::Tkuming(owner);
     shoujiezhang = new ledger::Tshoujiezhang(owner);
+    xinhuiyuan = new masterdata::Txinhuiyuan(owner);
+    xinkufang = new masterdata::Txinkufang(owner);
     xinzengcaozuo = new operators::Txinzengcaozuo(owner);
+    xinzhanghu = new masterdata::Txinzhanghu(owner);
     xiugaicaozuo = new operators::Txiugaicaozuo(owner);
+    xiugaihuiyuan = new masterdata::Txiugaihuiyuan(owner);
     xiugaimima = new operators::Txiugaimima(owner);
+    zhanghu = new masterdata::Tzhanghu(owner);
     beijing = new settings::Tbeijing(TMAIN_.get(), owner);
     qichu = new ledger::Tqichu(owner);
     connectMenu();
@@ -43,12 +57,18 @@ bool AppWindows::started() const {
 void AppWindows::connectMenu() {
     TMAIN& main = *TMAIN_;
     caozuorenyuan->setEditWindows(xinzengcaozuo, xiugaicaozuo);
+    xinhuiyuan->setOtherWindows(xiugaihuiyuan, daoru);
+    kuming->setEntryWindow(xinkufang);
+    zhanghu->setEntryWindow(xinzhanghu);
     main.setLoginWindow(loginform);
     main.setLeaveWindow(guaqi);
     main.setOpeningBalancesWindow(qichu);
     main.openOnClick(QStringLiteral("N20"), xiugaimima);
     main.openOnClick(QStringLiteral("N2"), caozuorenyuan);
     main.openOnClick(QStringLiteral("N17"), beijing);
+    main.runOnClick(QStringLiteral("N21"), [this] { masterdata::openFromMainMenu(*kuming); });
+    main.runOnClick(QStringLiteral("N22"), [this] { masterdata::openFromMainMenu(*zhanghu); });
+    main.openOnClick(QStringLiteral("N8"), xinhuiyuan);
     main.openOnClick(QStringLiteral("N4"), shoujiezhang);
     main.openOnClick(QStringLiteral("N12"), fujiezhang);
     main.openOnClick(QStringLiteral("N19"), guanyu);

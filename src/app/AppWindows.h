@@ -13,6 +13,15 @@ class Txinzengcaozuo;
 class Txiugaicaozuo;
 class Txiugaimima;
 } // namespace operators
+namespace masterdata {
+class Tdaoru;
+class Tkuming;
+class Txinhuiyuan;
+class Txinkufang;
+class Txinzhanghu;
+class Txiugaihuiyuan;
+class Tzhanghu;
+} // namespace masterdata
 namespace ledger {
 class Tfujiezhang;
 class Tqichu;
@@ -38,13 +47,20 @@ public:
     // In creation order.
     operators::Tloginform* loginform = nullptr;
     operators::Tcaozuorenyuan* caozuorenyuan = nullptr;
+    masterdata::Tdaoru* daoru = nullptr;
     ledger::Tfujiezhang* fujiezhang = nullptr;
     Tguanyu* guanyu = nullptr;
     operators::Tguaqi* guaqi = nullptr;
+    masterdata::Tkuming* kuming = nullptr;
     ledger::Tshoujiezhang* shoujiezhang = nullptr;
+    masterdata::Txinhuiyuan* xinhuiyuan = nullptr;
+    masterdata::Txinkufang* xinkufang = nullptr;
     operators::Txinzengcaozuo* xinzengcaozuo = nullptr;
+    masterdata::Txinzhanghu* xinzhanghu = nullptr;
     operators::Txiugaicaozuo* xiugaicaozuo = nullptr;
+    masterdata::Txiugaihuiyuan* xiugaihuiyuan = nullptr;
     operators::Txiugaimima* xiugaimima = nullptr;
+    masterdata::Tzhanghu* zhanghu = nullptr;
     settings::Tbeijing* beijing = nullptr;
     ledger::Tqichu* qichu = nullptr;
 

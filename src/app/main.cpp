@@ -48,6 +48,6 @@ int main(int argc, char** argv) {
             result = QApplication::exec();
         }
     }
-    store::DM1.ADOConnection1.close();
+    store::DM1.close();
     return result;
 }

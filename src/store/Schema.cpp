@@ -29,7 +29,8 @@ const char* const tableStatements[] = {
     "create table 日常支出记录 (ID integer primary key, 分店 text, 银行账户 text, 支出金额 integer, "
     "提款人 text, 经手人 text, 支出说明 text, 日期 text, 时间 text)",
     // The heavy queries: journal by account, category and merchant; entries by date; cash book by person.
-    "create index 日记账_账户日期 on 应收款还款记录 (银行账户, 日期)",
+    // The amount is in the index so the grid's footer sums need not read the table.
+    "create index 日记账_账户日期 on 应收款还款记录 (银行账户, 日期, 金额)",
     "create index 日记账_类别日期 on 应收款还款记录 (类别, 日期)",
     "create index 日记账_商家 on 应收款还款记录 (商家)",
     "create index 应收款_日期商家 on 应收款 (日期, 商家)",

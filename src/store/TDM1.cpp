@@ -173,6 +173,16 @@ bool Query::flag(const QString& name) const {
     return field(name).toLongLong() != 0;
 }
 
+void TDM1::close() {
+    ADOall.close();
+    ADO123.close();
+    for (QueryModel* query : {&ADOQuery1, &ADOQuery2, &ADOQuery3, &ADOQuery4, &ADOQuery5, &ADOQuery6, &ADOQuery7,
+                              &ADOQuery8, &ADOQuery9, &ADOQuery10, &ADOQuery11, &ADOQuery12, &ADOQuery13,
+                              &ADOQuery14, &ADOQuery15})
+        query->close();
+    ADOConnection1.close();
+}
+
 void TDM1::transaction(const std::function<void()>& work) {
     ADOConnection1.beginTrans();
     try {

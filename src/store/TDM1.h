@@ -98,6 +98,8 @@ public:
 
     // Runs `work` between beginTrans and commitTrans; any exception rolls back and is passed on.
     void transaction(const std::function<void()>& work);
+    // Closes every query and then the connection, at the end of the run.
+    void close();
 };
 
 extern TDM1 DM1;

@@ -354,15 +354,14 @@ bool DataGrid::findNext(const QString& text, int column, bool wholeCell) {
     return false;
 }
 
-bool DataGrid::showToolTip(QPoint globalPos, const QRect& cellRect, const QString& text) {
+void DataGrid::showToolTip(QPoint globalPos, const QRect& cellRect, const QString& text) {
     const bool clipped = view_->fontMetrics().horizontalAdvance(text) + 2 * textMargin > cellRect.width();
     const QString tip = toolTipsEnabled_ && clipped ? text : hint_;
     if (tip.isEmpty()) {
         QToolTip::hideText();
-        return false;
+        return;
     }
     QToolTip::showText(globalPos, tip, view_);
-    return true;
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {

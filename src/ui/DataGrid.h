@@ -93,7 +93,8 @@ private:
     void fitWidths();
     // The sort mark of a grid column: 0 for none, else its place among the sort keys (negative: descending).
     int sortMark(int gridColumn) const;
-    bool showToolTip(QPoint globalPos, const QRect& cellRect, const QString& text);
+    // The cell's or title's text when it is clipped, otherwise the hint.
+    void showToolTip(QPoint globalPos, const QRect& cellRect, const QString& text);
 
     QList<GridColumn> columns_;
     store::QueryModel* model_ = nullptr;

@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"应收款", 5, "应收款.xls"},                     // the register's default name, XLS entry
                     NameCase{"/home/u/应收款.XLS", 5, "/home/u/应收款.XLS"}, // ends in it, other letter case
                     NameCase{"报表.Xls", 5, "报表.Xls"},
-                    NameCase{"报表xls", 5, "报表xls.xls"},   // the three letters without a point are no extension
+                    NameCase{"报表xls", 5, "报表xls"},       // the three letters without a point count too
                     NameCase{"报表.csv", 5, "报表.csv.xls"}, // another extension gets the chosen one appended
                     NameCase{"报表", 1, "报表.txt"}, NameCase{"报表.TXT", 1, "报表.TXT"},
                     NameCase{"报表", 2, "报表.csv"}, NameCase{"报表", 3, "报表.htm"},

@@ -21,9 +21,7 @@ void ProgramFolderTest::SetUp() {
 }
 
 void ProgramFolderTest::TearDown() {
-    store::DM1.ADOall.close();
-    store::DM1.ADO123.close();
-    store::DM1.ADOConnection1.close();
+    store::DM1.close();
     ui::setClock({});
     ui::unregisterMenuItems();
     EXPECT_TRUE(dialogs->exhausted()) << "scripted answers left unused";

@@ -13,6 +13,6 @@ int main(int argc, char** argv) {
     ui::installFontSubstitutions();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    store::DM1.ADOConnection1.close();
+    store::DM1.close();
     return result;
 }

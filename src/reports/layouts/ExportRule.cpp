@@ -40,9 +40,10 @@ QString extensionOf(ExportFormat format) {
 }
 
 QString exportFileName(const QString& chosenName, ExportFormat format) {
-    // The point belongs to the comparison: "月报xls" is no Excel file name and gets ".xls" like any other.
-    const QString suffix = u'.' + extensionOf(format);
-    return chosenName.endsWith(suffix, Qt::CaseInsensitive) ? chosenName : chosenName + suffix;
+    // Only the extension's own letters are compared, so a name already ending in them ("月报xls") stays as
+    // typed: stored export habits rely on it.
+    const QString extension = extensionOf(format);
+    return chosenName.endsWith(extension, Qt::CaseInsensitive) ? chosenName : chosenName + u'.' + extension;
 }
 
 } // namespace reports

@@ -16,7 +16,7 @@ constexpr int firstExportFilterIndex = 5;
 std::optional<ExportFormat> formatForFilterIndex(int filterIndex);
 QString extensionOf(ExportFormat format);
 // The name the file is written under: the chosen name, with a point and the type's extension appended
-// unless it already ends in them (in any letter case).
+// unless the name already ends in the extension's letters (in any letter case).
 QString exportFileName(const QString& chosenName, ExportFormat format);
 
 } // namespace reports

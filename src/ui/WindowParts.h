@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace ui {
+
+// Gives a widget its component name, so tests and later code find it by that name.
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// Enter (either key) in `field` runs `action` and goes no further, so it never reaches the window's default
+// button. The action runs guarded.
+void onEnter(QWidget* field, std::function<void()> action);
+
+} // namespace ui

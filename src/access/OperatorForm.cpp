@@ -1,4 +1,5 @@
 #include "access/OperatorForm.h"
+#include "ui/WindowParts.h"
 
 #include "access/Operators.h"
 #include "ui/Dialogs.h"
@@ -15,13 +16,13 @@
 namespace operators {
 
 OperatorForm::OperatorForm(const QString& objectName, const QString& caption, QWidget* parent)
-    : QDialog(parent) {
+    : TaskWindow(parent) {
     setObjectName(objectName);
     setWindowTitle(caption);
 
-    Edit1 = named(new QLineEdit, "Edit1");
-    Edit3 = named(new QLineEdit, "Edit3");
-    Edit4 = named(new QLineEdit, "Edit4");
+    Edit1 = ui::named(new QLineEdit, "Edit1");
+    Edit3 = ui::named(new QLineEdit, "Edit3");
+    Edit4 = ui::named(new QLineEdit, "Edit4");
     Edit3->setEchoMode(QLineEdit::Password);
     Edit4->setEchoMode(QLineEdit::Password);
     auto* basics = new QGroupBox(QStringLiteral("基本信息"));
@@ -31,13 +32,13 @@ OperatorForm::OperatorForm(const QString& objectName, const QString& caption, QW
     fields->addRow(QStringLiteral("重复密码"), Edit4);
 
     QGroupBox* flags = makePermissionGroup(CheckBox, 2);
-    Button1 = named(new QPushButton(QStringLiteral("全选")), "Button1");
+    Button1 = ui::named(new QPushButton(QStringLiteral("全选")), "Button1");
     Button1->setAutoDefault(false);
     auto* grid = static_cast<QGridLayout*>(flags->layout());
     grid->addWidget(Button1, grid->rowCount(), 1, Qt::AlignRight);
 
-    BitBtn1 = named(new QPushButton(QStringLiteral("保存")), "BitBtn1");
-    BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
+    BitBtn1 = ui::named(new QPushButton(QStringLiteral("保存")), "BitBtn1");
+    BitBtn2 = ui::named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
@@ -53,17 +54,12 @@ OperatorForm::OperatorForm(const QString& objectName, const QString& caption, QW
     setTabOrder(Edit1, Edit3);
     setTabOrder(Edit3, Edit4);
     setTabOrder(Edit4, BitBtn1);
-    onEnter(Edit1, [this] { Edit3->setFocus(); });
-    onEnter(Edit3, [this] { Edit4->setFocus(); });
-    onEnter(Edit4, [this] { BitBtn1->setFocus(); });
+    ui::onEnter(Edit1, [this] { Edit3->setFocus(); });
+    ui::onEnter(Edit3, [this] { Edit4->setFocus(); });
+    ui::onEnter(Edit4, [this] { BitBtn1->setFocus(); });
     ui::onClick(Button1, this, &OperatorForm::Button1Click);
     ui::onClick(BitBtn1, this, &OperatorForm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void OperatorForm::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void OperatorForm::Button1Click() {

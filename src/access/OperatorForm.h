@@ -2,7 +2,7 @@
 
 #include "access/WindowParts.h"
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -11,7 +11,7 @@ namespace operators {
 
 // What the new-operator and modify-operator windows share: name, password twice, the thirteen flags with
 // the select-all button, "保存" and "退出". Enter walks name → password → repeat → "保存".
-class OperatorForm : public QDialog {
+class OperatorForm : public ui::TaskWindow {
     Q_OBJECT
 public:
     OperatorForm(const QString& objectName, const QString& caption, QWidget* parent);
@@ -24,7 +24,6 @@ public:
     QPushButton* BitBtn1; // 保存
     QPushButton* BitBtn2; // 退出
 
-    virtual void FormShow() = 0;
     virtual void BitBtn1Click() = 0;
     void Button1Click();
 
@@ -33,7 +32,6 @@ signals:
     void saved();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     // Trims the three fields, writing the trimmed texts back.
     void trimFields();
     // The checks both windows make before saving; false after showing the message.

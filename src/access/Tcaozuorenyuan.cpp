@@ -1,4 +1,5 @@
 #include "access/Tcaozuorenyuan.h"
+#include "ui/WindowParts.h"
 
 #include "access/CurrentOperator.h"
 #include "access/Operators.h"
@@ -18,11 +19,11 @@
 namespace operators {
 
 Tcaozuorenyuan::Tcaozuorenyuan(QWidget* parent)
-    : QDialog(parent) {
+    : TaskWindow(parent) {
     setObjectName(QStringLiteral("Tcaozuorenyuan"));
     setWindowTitle(QStringLiteral("操作人员管理"));
 
-    StringGrid1 = named(new QTableWidget(0, 2), "StringGrid1");
+    StringGrid1 = ui::named(new QTableWidget(0, 2), "StringGrid1");
     StringGrid1->setHorizontalHeaderLabels({QStringLiteral("操作人员"), QStringLiteral("密码")});
     StringGrid1->horizontalHeader()->setFixedHeight(20);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -48,11 +49,11 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget* parent)
     groups->addWidget(listGroup);
     groups->addWidget(flagGroup);
 
-    BitBtn1 = named(new QPushButton(QStringLiteral("新增")), "BitBtn1");
-    BitBtn2 = named(new QPushButton(QStringLiteral("修改")), "BitBtn2");
-    BitBtn3 = named(new QPushButton(QStringLiteral("删除")), "BitBtn3");
-    BitBtn4 = named(new QPushButton(QStringLiteral("刷新")), "BitBtn4");
-    BitBtn5 = named(new QPushButton(QStringLiteral("退出")), "BitBtn5");
+    BitBtn1 = ui::named(new QPushButton(QStringLiteral("新增")), "BitBtn1");
+    BitBtn2 = ui::named(new QPushButton(QStringLiteral("修改")), "BitBtn2");
+    BitBtn3 = ui::named(new QPushButton(QStringLiteral("删除")), "BitBtn3");
+    BitBtn4 = ui::named(new QPushButton(QStringLiteral("刷新")), "BitBtn4");
+    BitBtn5 = ui::named(new QPushButton(QStringLiteral("退出")), "BitBtn5");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5})
@@ -78,11 +79,6 @@ void Tcaozuorenyuan::setEditWindows(Txinzengcaozuo* adding, Txiugaicaozuo* chang
     changing_ = changing;
     connect(adding, &Txinzengcaozuo::saved, BitBtn4, &QPushButton::click);
     connect(changing, &Txiugaicaozuo::saved, BitBtn4, &QPushButton::click);
-}
-
-void Tcaozuorenyuan::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void Tcaozuorenyuan::FormShow() {

@@ -2,7 +2,7 @@
 
 #include "access/WindowParts.h"
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QPushButton;
 class QTableWidget;
@@ -14,7 +14,7 @@ class Txiugaicaozuo;
 
 // 操作人员管理: the operators with their flags; adding, changing and deleting them. The administrator can be
 // neither changed nor deleted here.
-class Tcaozuorenyuan : public QDialog {
+class Tcaozuorenyuan : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Tcaozuorenyuan(QWidget* parent = nullptr);
@@ -29,15 +29,12 @@ public:
     QPushButton* BitBtn4; // 刷新
     QPushButton* BitBtn5; // 退出
 
-    void FormShow();
+    void FormShow() override;
     void StringGrid1DblClick();
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn4Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     // Fills the grid and stands on the first operator; done on showing and whenever a window or message that

@@ -4,6 +4,7 @@
 #include "access/WindowParts.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/WindowParts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,21 +16,21 @@
 namespace operators {
 
 Tguaqi::Tguaqi(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Tguaqi"));
 
-    GroupBox1 = named(new QGroupBox, "GroupBox1");
-    Label1 = named(new QLabel(QStringLiteral("密  码")), "Label1");
-    Edit1 = named(new QLineEdit, "Edit1");
+    GroupBox1 = ui::named(new QGroupBox, "GroupBox1");
+    Label1 = ui::named(new QLabel(QStringLiteral("密  码")), "Label1");
+    Edit1 = ui::named(new QLineEdit, "Edit1");
     Edit1->setEchoMode(QLineEdit::Password);
     Edit1->setToolTip(QStringLiteral("请输入您的登陆密码。"));
     auto* field = new QHBoxLayout;
     field->addWidget(Label1);
     field->addWidget(Edit1);
 
-    BitBtn1 = named(new QPushButton(QStringLiteral("离开")), "BitBtn1");
-    BitBtn2 = named(new QPushButton(QStringLiteral("取消")), "BitBtn2");
-    BitBtn3 = named(new QPushButton(QStringLiteral("继续使用")), "BitBtn3");
+    BitBtn1 = ui::named(new QPushButton(QStringLiteral("离开")), "BitBtn1");
+    BitBtn2 = ui::named(new QPushButton(QStringLiteral("取消")), "BitBtn2");
+    BitBtn3 = ui::named(new QPushButton(QStringLiteral("继续使用")), "BitBtn3");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3})
@@ -46,11 +47,6 @@ Tguaqi::Tguaqi(QWidget* parent)
     ui::onClick(BitBtn1, this, &Tguaqi::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     ui::onClick(BitBtn3, this, &Tguaqi::BitBtn3Click);
-}
-
-void Tguaqi::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void Tguaqi::reject() {

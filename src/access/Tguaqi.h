@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QGroupBox;
 class QLabel;
@@ -11,7 +11,7 @@ namespace operators {
 
 // 暂时离开: locks the program while the operator is away. Once locked it cannot be closed or escaped until
 // the password typed at login is entered again.
-class Tguaqi : public QDialog {
+class Tguaqi : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Tguaqi(QWidget* parent = nullptr);
@@ -23,14 +23,11 @@ public:
     QPushButton* BitBtn2; // 取消
     QPushButton* BitBtn3; // 继续使用
 
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn3Click();
 
     void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void setLocked(bool locked);

@@ -10,6 +10,7 @@
 #include "ui/Handler.h"
 #include "ui/MainWindowHooks.h"
 #include "ui/MenuRegistry.h"
+#include "ui/WindowParts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,7 +33,7 @@ const QString defaultStoreName = QStringLiteral("**公司");
 } // namespace
 
 Tloginform::Tloginform(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Tloginform"));
     setWindowTitle(QStringLiteral("系统登陆"));
     setAutoFillBackground(true);
@@ -42,7 +43,7 @@ Tloginform::Tloginform(QWidget* parent)
 
     auto* userLabel = new QLabel(QStringLiteral("操作人员"), this);
     userLabel->setGeometry(40, 24, 60, 24);
-    cbusername = named(new QComboBox(this), "cbusername");
+    cbusername = ui::named(new QComboBox(this), "cbusername");
     cbusername->setEditable(true);
     cbusername->setInsertPolicy(QComboBox::NoInsert);
     cbusername->setCompleter(nullptr);
@@ -50,20 +51,20 @@ Tloginform::Tloginform(QWidget* parent)
 
     auto* passwordLabel = new QLabel(QStringLiteral("登陆密码"), this);
     passwordLabel->setGeometry(40, 62, 60, 24);
-    edtpassword = named(new QLineEdit(this), "edtpassword");
+    edtpassword = ui::named(new QLineEdit(this), "edtpassword");
     edtpassword->setEchoMode(QLineEdit::Password);
     edtpassword->setGeometry(110, 62, 170, 24);
 
-    Label3 = named(new QLabel(QStringLiteral("      系统管理员初始密码为 空！ \n请登陆软件后点菜单“系统设置”→\n"
-                                             "“修改操作人员登陆密码”修改密码！"),
-                              this),
-                   "Label3");
+    Label3 = ui::named(new QLabel(QStringLiteral("      系统管理员初始密码为 空！ \n请登陆软件后点菜单“系统设置”→\n"
+                                                 "“修改操作人员登陆密码”修改密码！"),
+                                  this),
+                       "Label3");
     QPalette blue = Label3->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     Label3->setPalette(blue);
     Label3->setGeometry(30, 96, 230, 50);
 
-    Label16 = named(new QLabel(QStringLiteral("不再提示"), this), "Label16");
+    Label16 = ui::named(new QLabel(QStringLiteral("不再提示"), this), "Label16");
     QPalette maroon = Label16->palette();
     maroon.setColor(QPalette::WindowText, QColor(128, 0, 0));
     Label16->setPalette(maroon);
@@ -74,16 +75,16 @@ Tloginform::Tloginform(QWidget* parent)
     Label16->setGeometry(262, 128, 60, 18);
     Label16->installEventFilter(this);
 
-    button1 = named(new QPushButton(QStringLiteral("登陆"), this), "button1");
-    button2 = named(new QPushButton(QStringLiteral("退出"), this), "button2");
+    button1 = ui::named(new QPushButton(QStringLiteral("登陆"), this), "button1");
+    button2 = ui::named(new QPushButton(QStringLiteral("退出"), this), "button2");
     setHintVisible(true);
 
     setTabOrder(cbusername, edtpassword);
     setTabOrder(edtpassword, button1);
     setTabOrder(button1, button2);
 
-    onEnter(cbusername, [this] { edtpassword->setFocus(); });
-    onEnter(edtpassword, [this] { button1->click(); });
+    ui::onEnter(cbusername, [this] { edtpassword->setFocus(); });
+    ui::onEnter(edtpassword, [this] { button1->click(); });
     connect(cbusername, &QComboBox::activated, edtpassword, [this] { edtpassword->setFocus(); });
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
                           [this](QWidget* old, QWidget* now) { ui::guarded([&] { focusChanged(old, now); }); });
@@ -94,11 +95,6 @@ Tloginform::Tloginform(QWidget* parent)
 // Focus moves while the widgets are torn down; by then this is no longer a login window.
 Tloginform::~Tloginform() {
     disconnect(focusWatch_);
-}
-
-void Tloginform::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void Tloginform::reject() {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 #include <QStringList>
 
 class QComboBox;
@@ -12,7 +12,7 @@ namespace operators {
 
 // 系统登陆: identifies the operator, holds him as the current operator and opens the menu items of his
 // permission flags. The only ways out are a successful login and "退出".
-class Tloginform : public QDialog {
+class Tloginform : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Tloginform(QWidget* parent = nullptr);
@@ -25,7 +25,7 @@ public:
     QLabel* Label3;       // the administrator's password hint
     QLabel* Label16;      // 不再提示
 
-    void FormShow();
+    void FormShow() override;
     void button1Click();
     void button2Click();
     void Label16Click();
@@ -34,7 +34,6 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "access/WindowParts.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/WindowParts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,15 +18,15 @@
 namespace operators {
 
 Txiugaimima::Txiugaimima(QWidget* parent)
-    : QDialog(parent) {
+    : TaskWindow(parent) {
     setObjectName(QStringLiteral("Txiugaimima"));
     setWindowTitle(QStringLiteral("修改操作人员登陆密码"));
 
-    Edit1 = named(new QLineEdit, "Edit1");
+    Edit1 = ui::named(new QLineEdit, "Edit1");
     Edit1->setEnabled(false);
-    Edit2 = named(new QLineEdit, "Edit2");
-    Edit3 = named(new QLineEdit, "Edit3");
-    Edit4 = named(new QLineEdit, "Edit4");
+    Edit2 = ui::named(new QLineEdit, "Edit2");
+    Edit3 = ui::named(new QLineEdit, "Edit3");
+    Edit4 = ui::named(new QLineEdit, "Edit4");
     for (QLineEdit* field : {Edit2, Edit3, Edit4})
         field->setEchoMode(QLineEdit::Password);
     auto* group = new QGroupBox(QStringLiteral("密码修改"));
@@ -35,8 +36,8 @@ Txiugaimima::Txiugaimima(QWidget* parent)
     fields->addRow(QStringLiteral("新密码"), Edit3);
     fields->addRow(QStringLiteral("确认新密码"), Edit4);
 
-    BitBtn1 = named(new QPushButton(QStringLiteral("确认")), "BitBtn1");
-    BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
+    BitBtn1 = ui::named(new QPushButton(QStringLiteral("确认")), "BitBtn1");
+    BitBtn2 = ui::named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
@@ -51,16 +52,11 @@ Txiugaimima::Txiugaimima(QWidget* parent)
     setTabOrder(Edit2, Edit3);
     setTabOrder(Edit3, Edit4);
     setTabOrder(Edit4, BitBtn1);
-    onEnter(Edit2, [this] { Edit3->setFocus(); });
-    onEnter(Edit3, [this] { Edit4->setFocus(); });
-    onEnter(Edit4, [this] { BitBtn1->setFocus(); });
+    ui::onEnter(Edit2, [this] { Edit3->setFocus(); });
+    ui::onEnter(Edit3, [this] { Edit4->setFocus(); });
+    ui::onEnter(Edit4, [this] { BitBtn1->setFocus(); });
     ui::onClick(BitBtn1, this, &Txiugaimima::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Txiugaimima::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void Txiugaimima::FormShow() {

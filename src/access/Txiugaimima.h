@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -8,7 +8,7 @@ class QPushButton;
 namespace operators {
 
 // 修改操作人员登陆密码: the current operator changes his own password.
-class Txiugaimima : public QDialog {
+class Txiugaimima : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Txiugaimima(QWidget* parent = nullptr);
@@ -20,11 +20,8 @@ public:
     QPushButton* BitBtn1; // 确认
     QPushButton* BitBtn2; // 退出
 
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace operators

@@ -14,9 +14,6 @@ class QWidget;
 
 namespace operators {
 
-using ui::named;
-using ui::onEnter;
-
 using FlagBoxes = std::array<QCheckBox*, flagCount>;
 
 // The group "权限列表" with CheckBox1 … CheckBox13 captioned after the flags, in flag order down the

@@ -11,6 +11,12 @@
 #include "ledger/Tfujiezhang.h"
 #include "ledger/Tqichu.h"
 #include "ledger/Tshoujiezhang.h"
+#include "ledger/Tyingfukuan.h"
+#include "ledger/Tyingfukuanluzhang.h"
+#include "ledger/Tyingfuxiugai.h"
+#include "ledger/Tyingshoukuan.h"
+#include "ledger/Tyingshoukuanluzhang.h"
+#include "ledger/Tyingshouxiugai.h"
 #include "masterdata/Tdaoru.h"
 #include "masterdata/Tkuming.h"
 #include "masterdata/Txinhuiyuan.h"
@@ -42,6 +48,12 @@ AppWindows::AppWindows()
     xiugaicaozuo = new operators::Txiugaicaozuo(owner);
     xiugaihuiyuan = new masterdata::Txiugaihuiyuan(owner);
     xiugaimima = new operators::Txiugaimima(owner);
+    yingfukuan = new ledger::Tyingfukuan(owner);
+    yingfukuanluzhang = new ledger::Tyingfukuanluzhang(owner);
+    yingfuxiugai = new ledger::Tyingfuxiugai(owner);
+    yingshoukuan = new ledger::Tyingshoukuan(owner);
+    yingshoukuanluzhang = new ledger::Tyingshoukuanluzhang(owner);
+    yingshouxiugai = new ledger::Tyingshouxiugai(owner);
     zhanghu = new masterdata::Tzhanghu(owner);
     beijing = new settings::Tbeijing(TMAIN_.get(), owner);
     qichu = new ledger::Tqichu(owner);
@@ -60,6 +72,8 @@ void AppWindows::connectMenu() {
     xinhuiyuan->setOtherWindows(xiugaihuiyuan, daoru);
     kuming->setEntryWindow(xinkufang);
     zhanghu->setEntryWindow(xinzhanghu);
+    yingshoukuan->setEntryWindows(yingshoukuanluzhang, yingshouxiugai);
+    yingfukuan->setEntryWindows(yingfukuanluzhang, yingfuxiugai);
     main.setLoginWindow(loginform);
     main.setLeaveWindow(guaqi);
     main.setOpeningBalancesWindow(qichu);
@@ -69,6 +83,8 @@ void AppWindows::connectMenu() {
     main.runOnClick(QStringLiteral("N21"), [this] { masterdata::openFromMainMenu(*kuming); });
     main.runOnClick(QStringLiteral("N22"), [this] { masterdata::openFromMainMenu(*zhanghu); });
     main.openOnClick(QStringLiteral("N8"), xinhuiyuan);
+    main.openOnClick(QStringLiteral("N10"), yingshoukuan);
+    main.openOnClick(QStringLiteral("N11"), yingfukuan);
     main.openOnClick(QStringLiteral("N4"), shoujiezhang);
     main.openOnClick(QStringLiteral("N12"), fujiezhang);
     main.openOnClick(QStringLiteral("N19"), guanyu);

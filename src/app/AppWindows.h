@@ -26,6 +26,12 @@ namespace ledger {
 class Tfujiezhang;
 class Tqichu;
 class Tshoujiezhang;
+class Tyingfukuan;
+class Tyingfukuanluzhang;
+class Tyingfuxiugai;
+class Tyingshoukuan;
+class Tyingshoukuanluzhang;
+class Tyingshouxiugai;
 } // namespace ledger
 
 namespace app {
@@ -60,6 +66,12 @@ public:
     operators::Txiugaicaozuo* xiugaicaozuo = nullptr;
     masterdata::Txiugaihuiyuan* xiugaihuiyuan = nullptr;
     operators::Txiugaimima* xiugaimima = nullptr;
+    ledger::Tyingfukuan* yingfukuan = nullptr;
+    ledger::Tyingfukuanluzhang* yingfukuanluzhang = nullptr;
+    ledger::Tyingfuxiugai* yingfuxiugai = nullptr;
+    ledger::Tyingshoukuan* yingshoukuan = nullptr;
+    ledger::Tyingshoukuanluzhang* yingshoukuanluzhang = nullptr;
+    ledger::Tyingshouxiugai* yingshouxiugai = nullptr;
     masterdata::Tzhanghu* zhanghu = nullptr;
     settings::Tbeijing* beijing = nullptr;
     ledger::Tqichu* qichu = nullptr;

@@ -45,26 +45,18 @@ QLineEdit* readOnlyEdit(const char* name) {
     return edit;
 }
 
-QStringList distinctValues(const QString& statement, const QString& field) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(Statement(statement));
-    DM1.ADOall.open();
-    QStringList values;
-    for (; !DM1.ADOall.eof(); DM1.ADOall.next())
-        values << DM1.ADOall.text(field);
+// Both lists keep their items sorted.
+QStringList sortedValues(const QString& statement, const QString& field) {
+    QStringList values = DM1.ADOall.values(Statement(statement), field);
     values.sort();
     return values;
-}
-
-void clearBox(ui::RefillingComboBox* box) {
-    box->clear();
-    box->setEditText({});
 }
 
 } // namespace
 
 SettlementWindow::SettlementWindow(const SettlementWindowConfig& config, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : TaskWindow(parent,
+                 Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , config_(config) {
     setObjectName(config.objectName);
     setWindowTitle(config.caption);
@@ -218,11 +210,6 @@ void SettlementWindow::buildLayout() {
     resize(1024, 672);
 }
 
-void SettlementWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
-}
-
 void SettlementWindow::FormShow() {
     DM1.ADOall.close();
     DM1.ADOall.setSql(Statement(QStringLiteral("select * from 银行账户 ")));
@@ -235,11 +222,11 @@ void SettlementWindow::FormShow() {
     DateTimePicker1->setDate(ui::today());
     Edit1->setText(QStringLiteral("0"));
     Memo1->clear();
-    clearBox(ComboBox1);
+    ComboBox1->empty();
     Edit2->setText(operators::currentOperator().name);
     DateTimePicker1->setFocus();
     clearEntryPanel();
-    clearBox(ComboBox2);
+    ComboBox2->empty();
 }
 
 void SettlementWindow::loadList(const QString& statement, const QString& merchant) {
@@ -288,11 +275,11 @@ void SettlementWindow::SpeedButton1Click() {
 }
 
 void SettlementWindow::ComboBox1DropDown() {
-    ComboBox1->refill(distinctValues(config_.merchantListStatement, QStringLiteral("商家")));
+    ComboBox1->refill(sortedValues(config_.merchantListStatement, QStringLiteral("商家")));
 }
 
 void SettlementWindow::ComboBox2DropDown() {
-    ComboBox2->refill(distinctValues(config_.accountListStatement, QStringLiteral("银行账户")));
+    ComboBox2->refill(sortedValues(config_.accountListStatement, QStringLiteral("银行账户")));
 }
 
 void SettlementWindow::DBAdvListView1DblClick() {
@@ -358,7 +345,7 @@ void SettlementWindow::BitBtn1Click() {
     Edit1->clear();
     Memo1->clear();
     clearEntryPanel();
-    clearBox(ComboBox2);
+    ComboBox2->empty();
 }
 
 void SettlementWindow::BitBtn6Click() {
@@ -383,7 +370,7 @@ void SettlementWindow::BitBtn6Click() {
     Edit1->clear();
     Memo1->clear();
     clearEntryPanel();
-    clearBox(ComboBox2);
+    ComboBox2->empty();
 }
 
 void SettlementWindow::clearEntryPanel() {

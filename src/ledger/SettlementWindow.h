@@ -2,7 +2,7 @@
 
 #include "ledger/Settlement.h"
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -41,7 +41,7 @@ struct SettlementWindowConfig {
 };
 
 // 应收款结账 / 应付款结账: settles open entries singly or ticked in a batch into or out of an account.
-class SettlementWindow : public QDialog {
+class SettlementWindow : public ui::TaskWindow {
     Q_OBJECT
 public:
     SettlementWindow(const SettlementWindowConfig& config, QWidget* parent);
@@ -73,7 +73,7 @@ public:
 
     TickableEntries& entries() const { return *entries_; }
 
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click(); // 结账
     void BitBtn2Click(); // 刷新
     void BitBtn4Click(); // 检索
@@ -86,7 +86,6 @@ public:
     void ComboBox2DropDown();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

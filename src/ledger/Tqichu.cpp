@@ -25,7 +25,7 @@ using store::DM1;
 using store::Statement;
 
 Tqichu::Tqichu(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Tqichu"));
     setWindowTitle(QStringLiteral("录入期初应收款/应付款"));
 
@@ -74,11 +74,6 @@ Tqichu::Tqichu(QWidget* parent)
     ui::onClick(BitBtn4, this, &Tqichu::BitBtn4Click);
 }
 
-void Tqichu::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
-}
-
 void Tqichu::FormShow() {
     saved_ = false;
     Edit1->clear();
@@ -89,12 +84,8 @@ void Tqichu::FormShow() {
 
 void Tqichu::fillAccounts() {
     ComboBox2->clear();
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(Statement(QStringLiteral("select distinct 银行账户 from 银行账户 ")));
-    DM1.ADOall.open();
-    QStringList accounts;
-    for (; !DM1.ADOall.eof(); DM1.ADOall.next())
-        accounts << DM1.ADOall.text(QStringLiteral("银行账户"));
+    QStringList accounts = DM1.ADOall.values(Statement(QStringLiteral("select distinct 银行账户 from 银行账户 ")),
+                                             QStringLiteral("银行账户"));
     accounts.sort();
     ComboBox2->addItems(accounts);
     ComboBox2->setCurrentIndex(accounts.isEmpty() ? -1 : 0);

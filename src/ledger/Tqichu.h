@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +15,7 @@ class RefillingComboBox;
 namespace ledger {
 
 // 录入期初应收款/应付款: the two opening balances; "保存" is the only way out.
-class Tqichu : public QDialog {
+class Tqichu : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Tqichu(QWidget* parent = nullptr);
@@ -27,12 +27,11 @@ public:
     QLabel* Label5;
     QPushButton* BitBtn4;
 
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void BitBtn4Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;

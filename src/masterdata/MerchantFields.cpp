@@ -1,7 +1,7 @@
 #include "masterdata/MerchantFields.h"
 
-#include "access/WindowParts.h"
 #include "masterdata/FormParts.h"
+#include "ui/WindowParts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -11,7 +11,7 @@
 
 namespace masterdata {
 
-using operators::named;
+using ui::named;
 
 MerchantFields::MerchantFields(QAbstractButton* save)
     : Edit1(named(new QLineEdit, "Edit1"))
@@ -27,10 +27,10 @@ MerchantFields::MerchantFields(QAbstractButton* save)
         memo->setTabChangesFocus(true);
         memo->setFixedHeight(64);
     }
-    operators::onEnter(Edit1, [this] { ComboBox1->setFocus(); });
-    operators::onEnter(ComboBox1, [this] { Edit2->setFocus(); });
-    operators::onEnter(Edit2, [this] { Edit3->setFocus(); });
-    operators::onEnter(Edit3, [this] { Memo1->setFocus(); });
+    ui::onEnter(Edit1, [this] { ComboBox1->setFocus(); });
+    ui::onEnter(ComboBox1, [this] { Edit2->setFocus(); });
+    ui::onEnter(Edit2, [this] { Edit3->setFocus(); });
+    ui::onEnter(Edit3, [this] { Memo1->setFocus(); });
     onMemoEnter(Memo1, [this] { Memo2->setFocus(); });
     onMemoEnter(Memo2, [save] { save->setFocus(); });
 }

@@ -1,9 +1,9 @@
 #include "masterdata/NameEntryWindow.h"
 
-#include "access/WindowParts.h"
 #include "masterdata/FormParts.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/WindowParts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -14,12 +14,12 @@
 
 namespace masterdata {
 
-using operators::named;
 using store::DM1;
 using store::Statement;
+using ui::named;
 
 NameEntryWindow::NameEntryWindow(const NameListKind& kind, const QString& className, QWidget* parent)
-    : QDialog(parent)
+    : TaskWindow(parent)
     , Edit1(named(new QLineEdit, "Edit1"))
     , BitBtn4(named(new QPushButton(QStringLiteral("保存")), "BitBtn4"))
     , BitBtn5(named(new QPushButton(QStringLiteral("退出")), "BitBtn5"))
@@ -37,15 +37,10 @@ NameEntryWindow::NameEntryWindow(const NameListKind& kind, const QString& classN
     layout->addLayout(centredButtons({BitBtn4, BitBtn5}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    operators::onEnter(Edit1, [this] { BitBtn4Click(); });
+    ui::onEnter(Edit1, [this] { BitBtn4Click(); });
     onExit(Edit1, [this] { Edit1Exit(); });
     ui::onClick(BitBtn4, this, &NameEntryWindow::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void NameEntryWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void NameEntryWindow::startOver() {

@@ -2,7 +2,7 @@
 
 #include "masterdata/NameLists.h"
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -10,7 +10,7 @@ class QPushButton;
 namespace masterdata {
 
 // The add dialog of a name list: one name per save, and it stays open for the next one.
-class NameEntryWindow : public QDialog {
+class NameEntryWindow : public ui::TaskWindow {
     Q_OBJECT
 public:
     NameEntryWindow(const NameListKind& kind, const QString& className, QWidget* parent);
@@ -19,12 +19,9 @@ public:
     QPushButton* BitBtn4; // 保存
     QPushButton* BitBtn5; // 退出
 
-    void FormShow();
+    void FormShow() override;
     void Edit1Exit();
     void BitBtn4Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     // False, after the duplicate message, when the name is taken.

@@ -1,11 +1,11 @@
 #include "masterdata/NameListWindow.h"
 
 #include "access/CurrentOperator.h"
-#include "access/WindowParts.h"
 #include "masterdata/NameEntryWindow.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/WindowParts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,10 +14,10 @@
 
 namespace masterdata {
 
-using operators::named;
+using ui::named;
 
 NameListWindow::NameListWindow(const NameListKind& kind, const QString& className, QWidget* parent)
-    : QDialog(parent)
+    : TaskWindow(parent)
     , BitBtn4(named(new QPushButton(QStringLiteral("新增")), "BitBtn4"))
     , BitBtn3(named(new QPushButton(QStringLiteral("删除")), "BitBtn3"))
     , BitBtn5(named(new QPushButton(QStringLiteral("退出")), "BitBtn5"))
@@ -50,11 +50,6 @@ NameListWindow::NameListWindow(const NameListKind& kind, const QString& classNam
 
 store::QueryModel& NameListWindow::query() const {
     return store::DM1.*kind_.query;
-}
-
-void NameListWindow::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void NameListWindow::FormShow() {

@@ -2,7 +2,7 @@
 
 #include "masterdata/NameLists.h"
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QPushButton;
 
@@ -15,7 +15,7 @@ namespace masterdata {
 class NameEntryWindow;
 
 // A list of names (branches or bank accounts) with "新增", "删除" and "退出".
-class NameListWindow : public QDialog {
+class NameListWindow : public ui::TaskWindow {
     Q_OBJECT
 public:
     NameListWindow(const NameListKind& kind, const QString& className, QWidget* parent);
@@ -28,12 +28,9 @@ public:
     QPushButton* BitBtn5; // 退出
     ui::DataGrid* DBGridEh1;
 
-    void FormShow();
+    void FormShow() override;
     void BitBtn4Click();
     void BitBtn3Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     store::QueryModel& query() const;

@@ -1,6 +1,5 @@
 #include "masterdata/Tdaoru.h"
 
-#include "access/WindowParts.h"
 #include "masterdata/FormParts.h"
 #include "masterdata/MerchantImport.h"
 #include "store/DbError.h"
@@ -8,6 +7,7 @@
 #include "store/TDM1.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/WindowParts.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -24,10 +24,10 @@
 
 namespace masterdata {
 
-using operators::named;
+using ui::named;
 
 Tdaoru::Tdaoru(QWidget* parent)
-    : QDialog(parent)
+    : TaskWindow(parent)
     , Label16(named(new QLabel, "Label16"))
     , Label3(named(new QLabel(QStringLiteral("如何导入用EXCEL2007(2010)等编辑的表格?")), "Label3"))
     , Edit2(named(new QLineEdit, "Edit2"))
@@ -74,11 +74,6 @@ Tdaoru::Tdaoru(QWidget* parent)
     ui::onClick(SpeedButton1, this, &Tdaoru::SpeedButton1Click);
     ui::onClick(BitBtn1, this, &Tdaoru::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tdaoru::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 bool Tdaoru::eventFilter(QObject* watched, QEvent* event) {

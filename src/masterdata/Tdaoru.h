@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -10,7 +10,7 @@ class QToolButton;
 namespace masterdata {
 
 // 导入供应商客户档案: adds the merchants of a worksheet of an .xls or .xlsx workbook.
-class Tdaoru : public QDialog {
+class Tdaoru : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Tdaoru(QWidget* parent = nullptr);
@@ -23,13 +23,12 @@ public:
     QPushButton* BitBtn1;      // 开始导入
     QPushButton* BitBtn2;      // 退出
 
-    void FormShow();
+    void FormShow() override;
     void SpeedButton1Click();
     void Label3Click();
     void BitBtn1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -1,6 +1,5 @@
 #include "masterdata/Txinhuiyuan.h"
 
-#include "access/WindowParts.h"
 #include "masterdata/FormParts.h"
 #include "masterdata/MerchantImport.h"
 #include "masterdata/Tdaoru.h"
@@ -9,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/WindowParts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,16 +24,16 @@
 
 namespace masterdata {
 
-using operators::named;
 using store::DM1;
 using store::Statement;
+using ui::named;
 
 namespace {
 const QString merchantTable = QStringLiteral("商家");
 }
 
 Txinhuiyuan::Txinhuiyuan(QWidget* parent)
-    : QDialog(parent)
+    : TaskWindow(parent)
     , BitBtn1(named(new QPushButton(QStringLiteral("保存")), "BitBtn1"))
     , BitBtn4(named(new QPushButton(QStringLiteral("退出")), "BitBtn4"))
     , fields(BitBtn1)
@@ -121,11 +121,6 @@ Txinhuiyuan::Txinhuiyuan(QWidget* parent)
 void Txinhuiyuan::setOtherWindows(Txiugaihuiyuan* modifying, Tdaoru* importing) {
     modifying_ = modifying;
     importing_ = importing;
-}
-
-void Txinhuiyuan::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void Txinhuiyuan::FormShow() {

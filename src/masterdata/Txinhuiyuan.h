@@ -3,7 +3,7 @@
 #include "masterdata/MerchantFields.h"
 #include "reports/layouts/GridExporter.h"
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QAction;
 class QComboBox;
@@ -22,7 +22,7 @@ class Txiugaihuiyuan;
 
 // 新增/修改供应商（客户）信息: the new-merchant form on the left, the merchant list with quick search, modify,
 // delete, import and export on the right.
-class Txinhuiyuan : public QDialog {
+class Txinhuiyuan : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Txinhuiyuan(QWidget* parent = nullptr);
@@ -41,7 +41,7 @@ public:
     ui::DataGrid* DBGridEh1;
     QMenu* PopupMenu1;
 
-    void FormShow();
+    void FormShow() override;
     void Edit1Exit();
     void BitBtn1Click();
     void Edit7Change();
@@ -49,9 +49,6 @@ public:
     void BitBtn3Click();
     void BitBtn5Click();
     void BitBtn6Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     bool listIsEmpty() const;

@@ -1,10 +1,10 @@
 #include "masterdata/Txiugaihuiyuan.h"
 
-#include "access/WindowParts.h"
 #include "masterdata/FormParts.h"
 #include "store/TDM1.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/WindowParts.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,12 +17,12 @@
 
 namespace masterdata {
 
-using operators::named;
 using store::DM1;
 using store::Statement;
+using ui::named;
 
 Txiugaihuiyuan::Txiugaihuiyuan(QWidget* parent)
-    : QDialog(parent)
+    : TaskWindow(parent)
     , BitBtn1(named(new QPushButton(QStringLiteral("保存")), "BitBtn1"))
     , BitBtn2(named(new QPushButton(QStringLiteral("退出")), "BitBtn2"))
     , fields(BitBtn1) {
@@ -39,11 +39,6 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget* parent)
     onExit(fields.Edit1, [this] { Edit1Exit(); });
     ui::onClick(BitBtn1, this, &Txiugaihuiyuan::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Txiugaihuiyuan::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void Txiugaihuiyuan::FormShow() {

@@ -2,14 +2,14 @@
 
 #include "masterdata/MerchantFields.h"
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QPushButton;
 
 namespace masterdata {
 
 // 修改供应商（客户）信息: changes one merchant, found by the name it had when the list opened this dialog.
-class Txiugaihuiyuan : public QDialog {
+class Txiugaihuiyuan : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Txiugaihuiyuan(QWidget* parent = nullptr);
@@ -22,12 +22,9 @@ public:
     void setOldName(const QString& name) { oldName_ = name; }
     const QString& oldName() const { return oldName_; }
 
-    void FormShow();
+    void FormShow() override;
     void Edit1Exit();
     void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     // False, after the message, when another merchant has this name.

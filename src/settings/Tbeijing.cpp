@@ -25,7 +25,7 @@ template <typename T> T* named(T* widget, const char* name) {
 } // namespace
 
 Tbeijing::Tbeijing(MainWindowLook* look, QWidget* parent)
-    : QDialog(parent)
+    : TaskWindow(parent)
     , look_(look) {
     setObjectName(QStringLiteral("Tbeijing"));
     setWindowTitle(QStringLiteral("更改公司名称、背景图片、滚动字幕"));
@@ -90,11 +90,6 @@ Tbeijing::Tbeijing(MainWindowLook* look, QWidget* parent)
     ui::onClick(Button3, this, &Tbeijing::Button3Click);
     ui::onClick(BitBtn1, this, &Tbeijing::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tbeijing::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    ui::guarded([this] { FormShow(); });
 }
 
 void Tbeijing::FormShow() {

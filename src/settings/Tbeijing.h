@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/TaskWindow.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -13,7 +13,7 @@ namespace settings {
 class MainWindowLook;
 
 // 更改公司名称、背景图片、滚动字幕: every key of the settings file, applied to the main window at once.
-class Tbeijing : public QDialog {
+class Tbeijing : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Tbeijing(MainWindowLook* look, QWidget* parent = nullptr);
@@ -34,14 +34,11 @@ public:
     QPushButton* BitBtn1; // 确定
     QPushButton* BitBtn2; // 退出
 
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button2Click();
     void Button3Click();
     void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void chooseColorInto(QLineEdit* field);

@@ -126,6 +126,16 @@ void Query::execSql() {
     run();
 }
 
+QStringList Query::values(const Statement& statement, const QString& field) {
+    close();
+    setSql(statement);
+    open();
+    QStringList result;
+    for (; !eof(); next())
+        result << text(field);
+    return result;
+}
+
 int Query::rowsAffected() const {
     return query_.numRowsAffected();
 }
@@ -176,9 +186,9 @@ bool Query::flag(const QString& name) const {
 void TDM1::close() {
     ADOall.close();
     ADO123.close();
-    for (QueryModel* query : {&ADOQuery1, &ADOQuery2, &ADOQuery3, &ADOQuery4, &ADOQuery5, &ADOQuery6, &ADOQuery7,
-                              &ADOQuery8, &ADOQuery9, &ADOQuery10, &ADOQuery11, &ADOQuery12, &ADOQuery13,
-                              &ADOQuery14, &ADOQuery15})
+    for (QueryModel* query :
+         {&ADOQuery1, &ADOQuery2, &ADOQuery3, &ADOQuery4, &ADOQuery5, &ADOQuery6, &ADOQuery7, &ADOQuery8, &ADOQuery9,
+          &ADOQuery10, &ADOQuery11, &ADOQuery12, &ADOQuery13, &ADOQuery14, &ADOQuery15})
         query->close();
     ADOConnection1.close();
 }

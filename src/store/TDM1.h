@@ -50,6 +50,9 @@ public:
     const Statement& sql() const { return statement_; }
     void open();    // runs a select and stands on its first row
     void execSql(); // runs an insert, update or delete
+    // Runs a select and returns one field of every row as text, in the order read: the lists that are
+    // refilled from the database.
+    QStringList values(const Statement& statement, const QString& field);
     int rowsAffected() const;
 
     bool eof() const;

@@ -19,6 +19,11 @@ void RefillingComboBox::refill(const QStringList& items) {
     setEditText(typed);
 }
 
+void RefillingComboBox::empty() {
+    clear();
+    setEditText({});
+}
+
 void RefillingComboBox::showPopup() {
     emit aboutToShowPopup();
     QComboBox::showPopup();

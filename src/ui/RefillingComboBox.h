@@ -12,6 +12,8 @@ public:
     explicit RefillingComboBox(QWidget* parent = nullptr);
     // Replaces the items, keeping the typed text.
     void refill(const QStringList& items);
+    // Empties the list and the typed text.
+    void empty();
     void showPopup() override;
 
 signals:

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ledger/RegisterKinds.h"
+#include "store/Statement.h"
+#include "ui/TaskWindow.h"
+
+#include <functional>
+
+class QDateEdit;
+class QGridLayout;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace ui {
+class AmountEdit;
+class RefillingComboBox;
+} // namespace ui
+
+namespace ledger {
+
+// What the new-entry and the change form of a register share: date, branch, merchant, amount and remark,
+// the lists refilled when opened, the Enter order and the checks and transaction of a save.
+class RegisterForm : public ui::TaskWindow {
+    Q_OBJECT
+public:
+    const RegisterKind& kind() const { return kind_; }
+
+    QDateEdit* DateTimePicker1;
+    ui::RefillingComboBox* ComboBox2; // branch
+    ui::RefillingComboBox* ComboBox1; // merchant
+    ui::AmountEdit* Edit1;            // amount
+    QPlainTextEdit* Memo1;            // remark
+    QPushButton* BitBtn1;             // 保存
+    QPushButton* BitBtn3;             // 退出
+
+    void ComboBox2DropDown();
+    void ComboBox1DropDown();
+    virtual void BitBtn1Click() = 0;
+
+protected:
+    // Where choosing a branch from its list moves the focus.
+    enum class AfterBranch { Merchant, Amount };
+
+    RegisterForm(const RegisterKind& kind, const QString& className, const QString& caption, QSize size,
+                 AfterBranch afterBranch, QWidget* parent);
+
+    // The labelled fields, for a form to add its own buttons beside them.
+    QGridLayout* fields() const { return fields_; }
+
+    // Trims the typed texts and checks amount and merchant; false after telling the user what is missing.
+    bool inputsAreComplete();
+    // The entry statement with branch, date, merchant, amount and remark bound.
+    store::Statement entryStatement(const char* templateText) const;
+    // Runs the statement, which must write exactly one row, and re-runs the register's list, in one
+    // transaction. A failure rolls everything back and shows its text; then false.
+    bool save(const std::function<store::Statement()>& statement);
+
+private:
+    const RegisterKind& kind_;
+    QGridLayout* fields_;
+};
+
+// 应收款录账 / 应付款录账: new entries one after another.
+class RegisterEntryForm : public RegisterForm {
+    Q_OBJECT
+public:
+    QToolButton* SpeedButton1; // 设置分店
+    QToolButton* SpeedButton2; // 设置商家
+
+    void FormShow() override;
+    void BitBtn1Click() override;
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+protected:
+    RegisterEntryForm(const RegisterKind& kind, const QString& className, QWidget* parent);
+};
+
+// 应收款修改 / 应付款修改: changes the entry whose number the register handed over.
+class RegisterChangeForm : public RegisterForm {
+    Q_OBJECT
+public:
+    // The 编号 of the entry being changed, as text; emptied after a successful save.
+    void setNumber(const QString& number) { number_ = number; }
+    const QString& number() const { return number_; }
+
+    void FormShow() override;
+    void BitBtn1Click() override;
+
+protected:
+    RegisterChangeForm(const RegisterKind& kind, const QString& className, QWidget* parent);
+
+private:
+    QString number_;
+};
+
+} // namespace ledger

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDialog>
+
+namespace ui {
+
+// A task window: created once at start-up and shown modally again and again. Every showing resets it
+// through FormShow, whose errors go to the default error display.
+class TaskWindow : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    virtual void FormShow() = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace ui

@@ -39,16 +39,11 @@ OperatorForm::OperatorForm(const QString& objectName, const QString& caption, QW
 
     BitBtn1 = ui::named(new QPushButton(QStringLiteral("保存")), "BitBtn1");
     BitBtn2 = ui::named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(basics);
     layout->addWidget(flags);
-    layout->addLayout(buttons);
+    layout->addLayout(ui::centredButtons({BitBtn1, BitBtn2}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(Edit1, Edit3);

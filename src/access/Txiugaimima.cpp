@@ -38,15 +38,10 @@ Txiugaimima::Txiugaimima(QWidget* parent)
 
     BitBtn1 = ui::named(new QPushButton(QStringLiteral("确认")), "BitBtn1");
     BitBtn2 = ui::named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(ui::centredButtons({BitBtn1, BitBtn2}));
     setFixedSize(300, 210);
 
     setTabOrder(Edit2, Edit3);

@@ -74,7 +74,6 @@ RegisterForm::RegisterForm(const RegisterKind& kind, const QString& className, c
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {BitBtn1, BitBtn3}) {
-        button->setAutoDefault(false);
         buttons->addWidget(button);
     }
     auto* layout = new QVBoxLayout(this);

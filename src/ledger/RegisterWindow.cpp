@@ -92,7 +92,6 @@ void RegisterWindow::buildLayout() {
     auto* commands = new QGroupBox(QStringLiteral("操作导航"));
     auto* commandsLayout = new QHBoxLayout(commands);
     for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6}) {
-        button->setAutoDefault(false);
         button->setMinimumHeight(36);
         commandsLayout->addWidget(button);
     }
@@ -102,7 +101,6 @@ void RegisterWindow::buildLayout() {
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMinimumContentsLength(4);
-    BitBtn7->setAutoDefault(false);
     auto* search = new QGroupBox(QStringLiteral("快速检索"));
     auto* searchLayout = new QHBoxLayout(search);
     searchLayout->addWidget(ComboBox1);

@@ -9,6 +9,7 @@
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
 #include "ui/RefillingComboBox.h"
+#include "ui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -32,12 +33,9 @@ namespace ledger {
 using store::DM1;
 using store::Statement;
 
-namespace {
+using ui::named;
 
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+namespace {
 
 QLineEdit* readOnlyEdit(const char* name) {
     auto* edit = named(new QLineEdit, name);
@@ -122,8 +120,6 @@ void SettlementWindow::buildLayout() {
     Edit7 = readOnlyEdit("Edit7");
     Edit7->setAlignment(Qt::AlignRight);
     BitBtn6 = named(new QPushButton(QStringLiteral("批量结账")), "BitBtn6");
-    for (QPushButton* button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6})
-        button->setAutoDefault(false);
 
     DBAdvListView1 = named(new QTableView, "DBAdvListView1");
     DBAdvListView1->setModel(entries_);

@@ -44,7 +44,6 @@ Tqichu::Tqichu(QWidget* parent)
     Label5->setObjectName(QStringLiteral("Label5"));
     BitBtn4 = new QPushButton(QStringLiteral("保存"));
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn4->setAutoDefault(false);
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("期初应收款收入")), 0, 0);

@@ -77,15 +77,4 @@ void onMemoEnter(QPlainTextEdit* memo, std::function<void()> action) {
     memo->installEventFilter(new MemoEnterFilter(memo, std::move(action)));
 }
 
-QHBoxLayout* centredButtons(std::initializer_list<QPushButton*> buttons) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* button : buttons) {
-        button->setAutoDefault(false);
-        row->addWidget(button);
-    }
-    row->addStretch();
-    return row;
-}
-
 } // namespace masterdata

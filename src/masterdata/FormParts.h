@@ -18,8 +18,4 @@ void onExit(QWidget* field, std::function<void()> handler);
 // Enter in a memo moves on like in the other fields; Shift+Enter or Ctrl+Enter starts a new line.
 void onMemoEnter(QPlainTextEdit* memo, std::function<void()> action);
 
-// A window's buttons side by side in the middle of a row. They do not take Enter for themselves, so Enter
-// keeps its meaning in the fields.
-QHBoxLayout* centredButtons(std::initializer_list<QPushButton*> buttons);
-
 } // namespace masterdata

@@ -34,7 +34,7 @@ NameEntryWindow::NameEntryWindow(const NameListKind& kind, const QString& classN
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(centredButtons({BitBtn4, BitBtn5}));
+    layout->addLayout(ui::centredButtons({BitBtn4, BitBtn5}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     ui::onEnter(Edit1, [this] { BitBtn4Click(); });

@@ -33,7 +33,6 @@ NameListWindow::NameListWindow(const NameListKind& kind, const QString& classNam
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {BitBtn4, BitBtn3, BitBtn5}) {
-        button->setAutoDefault(false);
         buttons->addWidget(button);
     }
     buttons->addStretch();

@@ -66,7 +66,7 @@ Tdaoru::Tdaoru(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(notes);
     layout->addWidget(file);
-    layout->addLayout(centredButtons({BitBtn1, BitBtn2}));
+    layout->addLayout(ui::centredButtons({BitBtn1, BitBtn2}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // Enter in either field starts the import.

@@ -52,7 +52,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget* parent)
     auto* entryLayout = new QVBoxLayout(entry);
     entryLayout->addLayout(fields.makeLayout());
     entryLayout->addStretch();
-    entryLayout->addLayout(centredButtons({BitBtn1, BitBtn4}));
+    entryLayout->addLayout(ui::centredButtons({BitBtn1, BitBtn4}));
     entry->setFixedWidth(300);
 
     ComboBox3->setEditable(true);
@@ -95,7 +95,6 @@ Txinhuiyuan::Txinhuiyuan(QWidget* parent)
 
     // The pop-up menu repeats the four list buttons.
     for (QPushButton* button : {BitBtn2, BitBtn3, BitBtn5, BitBtn6}) {
-        button->setAutoDefault(false);
         connect(PopupMenu1->addAction(button->text()), &QAction::triggered, button, &QPushButton::click);
     }
     DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);

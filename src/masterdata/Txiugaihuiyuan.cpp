@@ -33,7 +33,7 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget* parent)
     group->setLayout(fields.makeLayout());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(centredButtons({BitBtn1, BitBtn2}));
+    layout->addLayout(ui::centredButtons({BitBtn1, BitBtn2}));
     setMinimumWidth(380);
 
     onExit(fields.Edit1, [this] { Edit1Exit(); });

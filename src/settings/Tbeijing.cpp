@@ -4,6 +4,7 @@
 #include "settings/SettingsFile.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,12 +18,7 @@
 
 namespace settings {
 
-namespace {
-template <typename T> T* named(T* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-} // namespace
+using ui::named;
 
 Tbeijing::Tbeijing(MainWindowLook* look, QWidget* parent)
     : TaskWindow(parent)
@@ -74,15 +70,10 @@ Tbeijing::Tbeijing(MainWindowLook* look, QWidget* parent)
 
     BitBtn1 = named(new QPushButton(QStringLiteral("确定")), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(ui::centredButtons({BitBtn1, BitBtn2}));
     setFixedSize(460, 400);
 
     ui::onClick(Button1, this, &Tbeijing::Button1Click);

@@ -3,7 +3,9 @@
 #include "ui/Handler.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace ui {
@@ -36,6 +38,15 @@ private:
 
 void onEnter(QWidget* field, std::function<void()> action) {
     field->installEventFilter(new EnterFilter(field, std::move(action)));
+}
+
+QHBoxLayout* centredButtons(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    row->addStretch();
+    return row;
 }
 
 } // namespace ui

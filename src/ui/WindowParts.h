@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace ui {
@@ -16,5 +19,8 @@ template <typename T> T* named(T* widget, const char* name) {
 // Enter (either key) in `field` runs `action` and goes no further, so it never reaches the window's default
 // button. The action runs guarded.
 void onEnter(QWidget* field, std::function<void()> action);
+
+// A window's buttons side by side in the middle of a row.
+QHBoxLayout* centredButtons(std::initializer_list<QPushButton*> buttons);
 
 } // namespace ui

@@ -250,6 +250,11 @@ TEST_P(SettlementWindowTest, EnterMovesThroughTheSettlementFields) {
     EXPECT_EQ(window->focusWidget(), GetParam().receivables ? static_cast<QWidget*>(window->ComboBox2)
                                                             : static_cast<QWidget*>(window->BitBtn1));
     EXPECT_TRUE(journalAmounts().isEmpty());
+    if (!GetParam().receivables) {
+        // Enter on the focused button settles, which here stops at the missing account.
+        QTest::keyClick(window->BitBtn1, Qt::Key_Return);
+        EXPECT_EQ(dialogs->only().text, QStringLiteral("请选择银行账户！"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, SettlementWindowTest,

@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build=build-release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target program_folder
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQANDREL_TESTS=OFF -DQANDREL_BENCH=OFF
+cmake --build "$build"
 
 program="$PWD/$build/program"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -1,3 +1,4 @@
+#include "OpenEntries.h"
 #include "TestSupport.h"
 
 #include "ledger/Tyingfukuan.h"
@@ -102,14 +103,8 @@ protected:
     store::QueryModel& list() const { return *registerWindow->DBGridEh1->model(); }
 
     void addEntry(const char* branch, QDate date, const char* merchant, const char* amount, const char* remark) {
-        DM1.ADOall.setSql(
-            Statement("insert into " + table() + " (分店,日期,商家,金额,说明) values ('{b}','{d}','{m}',{a},'{r}')")
-                .text("b", utf8(branch))
-                .date("d", date)
-                .text("m", utf8(merchant))
-                .number("a", QString::fromLatin1(amount))
-                .text("r", utf8(remark)));
-        DM1.ADOall.execSql();
+        testing_support::addOpenEntry(table(), utf8(merchant), QString::fromLatin1(amount), utf8(remark), utf8(branch),
+                                      date);
     }
     void addMerchant(const QString& name, const QString& category, const QString& contact = {}) {
         DM1.ADOall.setSql(Statement("insert into 商家 values ('{n}','{c}','{p}','电话{n}','地址{n}','备注{n}')")

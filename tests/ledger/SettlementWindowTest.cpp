@@ -1,3 +1,4 @@
+#include "OpenEntries.h"
 #include "TestSupport.h"
 
 #include "access/CurrentOperator.h"
@@ -48,13 +49,8 @@ protected:
     }
     QString table() const { return QString::fromUtf8(GetParam().table); }
     void addEntry(const char* merchant, const char* amount, const char* remark = "") {
-        DM1.ADOall.setSql(Statement("insert into " + table() +
-                                    "([分店],[日期],[商家],[金额],[说明]) values('总店','{d}','{m}',{a},'{r}')")
-                              .date("d", QDate(2026, 1, 5))
-                              .text("m", QString::fromUtf8(merchant))
-                              .number("a", QString::fromLatin1(amount))
-                              .text("r", QString::fromUtf8(remark)));
-        DM1.ADOall.execSql();
+        testing_support::addOpenEntry(table(), QString::fromUtf8(merchant), QString::fromLatin1(amount),
+                                      QString::fromUtf8(remark));
     }
     // Selects the row of the list and double-clicks it.
     void choose(int row) {

@@ -85,7 +85,11 @@ void RegisterWindow::buildLayout() {
     red.setColor(QPalette::WindowText, Qt::red);
     Label7->setPalette(red);
     QFont larger = Label7->font();
-    larger.setPointSizeF(larger.pointSizeF() * 1.4);
+    // The program's font is set in pixels, a test's in points.
+    if (larger.pixelSize() > 0)
+        larger.setPixelSize(larger.pixelSize() * 7 / 5);
+    else
+        larger.setPointSizeF(larger.pointSizeF() * 1.4);
     larger.setBold(true);
     Label7->setFont(larger);
 

@@ -25,6 +25,10 @@ struct SideCase {
     int sign;
 };
 
+void PrintTo(const SideCase& side, std::ostream* out) {
+    *out << side.table;
+}
+
 class SettlementOperations : public testing_support::ProgramFolderTest, public ::testing::WithParamInterface<SideCase> {
 protected:
     const ledger::SettlementSide& side() const { return GetParam().side(); }

@@ -33,6 +33,10 @@ struct Twin {
     const char* done;
 };
 
+void PrintTo(const Twin& twin, std::ostream* out) {
+    *out << (twin.receivables ? "receivables" : "payables");
+}
+
 class SettlementWindowTest : public testing_support::ProgramFolderTest, public ::testing::WithParamInterface<Twin> {
 protected:
     void SetUp() override {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -153,7 +154,6 @@ void TMAIN::buildMenu() {
             QAction* action =
                 entry.caption ? popup->addAction(QString::fromUtf8(entry.caption)) : popup->addSeparator();
             action->setObjectName(QString::fromLatin1(entry.name));
-            items_.insert(action->objectName(), action);
             ui::registerMenuItem(action->objectName(), action);
         }
     }
@@ -187,7 +187,7 @@ void TMAIN::buildToolBar() {
         if (!entry.item)
             continue;
         // The button clicks its item, so it does exactly what the item does and follows its gate.
-        QAction* action = items_.value(QString::fromLatin1(entry.item));
+        QAction* action = ui::menuItem(QString::fromLatin1(entry.item));
         connect(button, &QToolButton::clicked, action, [action] {
             if (action->isEnabled())
                 action->trigger();
@@ -267,7 +267,7 @@ void TMAIN::openOnClick(const QString& name, QDialog* window) {
 }
 
 void TMAIN::runOnClick(const QString& name, std::function<void()> handler) {
-    QAction* action = items_.value(name);
+    QAction* action = ui::menuItem(name);
     Q_ASSERT(action);
     disconnect(action, &QAction::triggered, nullptr, nullptr);
     connect(action, &QAction::triggered, this, [handler = std::move(handler)] { ui::guarded(handler); });

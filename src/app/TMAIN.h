@@ -2,7 +2,6 @@
 
 #include "settings/MainWindowLook.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -31,7 +30,6 @@ public:
     void openOnClick(const QString& item, QDialog* window);
     // Runs `handler` (through the error wrapper) when the menu item is clicked.
     void runOnClick(const QString& item, std::function<void()> handler);
-    QAction* item(const QString& name) const { return items_.value(name); }
     // What Timer1 shows (the login) and what the first-run question opens (the opening balances).
     void setLoginWindow(QDialog* window) { loginWindow_ = window; }
     void setOpeningBalancesWindow(QDialog* window) { openingBalancesWindow_ = window; }
@@ -84,7 +82,6 @@ private:
     void updateClock();
     void quitWithoutBackup();
 
-    QHash<QString, QAction*> items_;
     QDialog* loginWindow_ = nullptr;
     QDialog* openingBalancesWindow_ = nullptr;
     QDialog* leaveWindow_ = nullptr;

@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,9 +79,15 @@ SettlementWindow::SettlementWindow(const SettlementWindowConfig& config, QWidget
     connect(ComboBox2, &ui::RefillingComboBox::aboutToShowPopup, this,
             [this] { ui::guarded([this] { ComboBox2DropDown(); }); });
     connect(entries_, &TickableEntries::tickedTotalChanged, this, &SettlementWindow::showTotal);
-    for (QWidget* field :
-         {static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Memo1)})
-        field->installEventFilter(this);
+    // Enter walks date → amount → remark → account box (or, for payables, the settle button).
+    ui::onEnter(DateTimePicker1, [this] { Edit1->setFocus(); });
+    ui::onEnter(Edit1, [this] { Memo1->setFocus(); });
+    ui::onEnter(Memo1, [this] {
+        if (config_.remarkEnterGoesToSettle)
+            BitBtn1->setFocus();
+        else
+            ComboBox2->setFocus();
+    });
 }
 
 void SettlementWindow::buildLayout() {
@@ -135,8 +140,7 @@ void SettlementWindow::buildLayout() {
         DBAdvListView1->setColumnWidth(column, widths[column]);
     DBAdvListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    N1 = PopupMenu1->addAction(QStringLiteral("进行单笔结账"));
-    N1->setObjectName(QStringLiteral("N1"));
+    N1 = named(PopupMenu1->addAction(QStringLiteral("进行单笔结账")), "N1");
     connect(DBAdvListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(DBAdvListView1->viewport()->mapToGlobal(at)); });
 
@@ -373,24 +377,6 @@ void SettlementWindow::clearEntryPanel() {
     for (QLineEdit* edit : {Edit3, Edit4, Edit5, Edit6, Edit8})
         edit->clear();
     Memo2->clear();
-}
-
-bool SettlementWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == DateTimePicker1)
-                Edit1->setFocus();
-            else if (watched == Edit1)
-                Memo1->setFocus();
-            else if (config_.remarkEnterGoesToSettle)
-                BitBtn1->setFocus();
-            else
-                ComboBox2->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace ledger

@@ -85,9 +85,6 @@ public:
     void ComboBox1DropDown();
     void ComboBox2DropDown();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildLayout();
     void loadList(const QString& statement, const QString& merchant = {});

@@ -9,6 +9,7 @@
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
 #include "ui/RefillingComboBox.h"
+#include "ui/WindowParts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,27 +24,24 @@ namespace ledger {
 
 using store::DM1;
 using store::Statement;
+using ui::named;
 
 Tqichu::Tqichu(QWidget* parent)
     : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("Tqichu"));
     setWindowTitle(QStringLiteral("录入期初应收款/应付款"));
 
-    Edit1 = new ui::AmountEdit;
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new ui::AmountEdit;
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    ComboBox2 = new ui::RefillingComboBox;
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    SpeedButton1 = new QToolButton;
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    Edit1 = named(new ui::AmountEdit, "Edit1");
+    Edit2 = named(new ui::AmountEdit, "Edit2");
+    ComboBox2 = named(new ui::RefillingComboBox, "ComboBox2");
+    SpeedButton1 = named(new QToolButton, "SpeedButton1");
     SpeedButton1->setText(QStringLiteral("设置银行账户"));
     SpeedButton1->setAutoRaise(true);
-    Label5 = new QLabel(QStringLiteral(
-        "  说明：如果您不用录入“期初应收款收入”\n和“期初应付款支出”两个金额，就不用填写\n任何东西，直接点“保存”。"));
-    Label5->setObjectName(QStringLiteral("Label5"));
-    BitBtn4 = new QPushButton(QStringLiteral("保存"));
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    Label5 = named(new QLabel(QStringLiteral("  说明：如果您不用录入“期初应收款收入”\n"
+                                             "和“期初应付款支出”两个金额，就不用填写\n"
+                                             "任何东西，直接点“保存”。")),
+                   "Label5");
+    BitBtn4 = named(new QPushButton(QStringLiteral("保存")), "BitBtn4");
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("期初应收款收入")), 0, 0);
@@ -66,9 +64,9 @@ Tqichu::Tqichu(QWidget* parent)
     layout->addWidget(BitBtn4, 0, Qt::AlignHCenter);
     setFixedSize(308, 326);
 
-    for (QWidget* field :
-         {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(ComboBox2)})
-        field->installEventFilter(this);
+    ui::onEnter(Edit1, [this] { Edit2->setFocus(); });
+    ui::onEnter(Edit2, [this] { ComboBox2->setFocus(); });
+    ui::onEnter(ComboBox2, [this] { BitBtn4Click(); });
     ui::onClick(SpeedButton1, this, &Tqichu::SpeedButton1Click);
     ui::onClick(BitBtn4, this, &Tqichu::BitBtn4Click);
 }
@@ -119,22 +117,6 @@ void Tqichu::BitBtn4Click() {
              QStringLiteral("提示"), ui::Icon::Information);
     saved_ = true;
     accept();
-}
-
-bool Tqichu::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == Edit1)
-                Edit2->setFocus();
-            else if (watched == Edit2)
-                ComboBox2->setFocus();
-            else
-                ui::guarded([this] { BitBtn4Click(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tqichu::keyPressEvent(QKeyEvent* event) {

@@ -4,7 +4,7 @@
 // Beside each figure: the time the SQLite C API alone needs to step through every row of the same statement
 // in the same run, and our time divided by it.
 #include "LedgerGenerator.h"
-#include "reports/layouts/GridExporter.h"
+#include "output/GridExporter.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
 
@@ -133,11 +133,11 @@ void sortBy(benchmark::State& state, const char* field) {
         });
 }
 
-void exportAll(benchmark::State& state, reports::ExportFormat format) {
-    const QString fileName = workFolder() + "/export." + reports::extensionOf(format);
+void exportAll(benchmark::State& state, output::ExportFormat format) {
+    const QString fileName = workFolder() + "/export." + output::extensionOf(format);
     measure(
         state, journalStatement, [] { journal->open(); },
-        [&] { reports::writeTable(reports::gridTable(journal->grid, "journal"), format, fileName); });
+        [&] { output::writeTable(output::gridTable(journal->grid, "journal"), format, fileName); });
     state.counters["file_MB"] = double(QFileInfo(fileName).size()) / (1024 * 1024);
 }
 
@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
     timed(benchmark::RegisterBenchmark("scroll_to_last_row", lastRow), 5);
     timed(benchmark::RegisterBenchmark("sort_by_amount", sortBy, "金额"), 3);
     timed(benchmark::RegisterBenchmark("sort_by_date", sortBy, "日期"), 3);
-    timed(benchmark::RegisterBenchmark("export_csv", exportAll, reports::ExportFormat::Csv), 1);
-    timed(benchmark::RegisterBenchmark("export_xlsx", exportAll, reports::ExportFormat::Xlsx), 1);
+    timed(benchmark::RegisterBenchmark("export_csv", exportAll, output::ExportFormat::Csv), 1);
+    timed(benchmark::RegisterBenchmark("export_xlsx", exportAll, output::ExportFormat::Xlsx), 1);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,9 +1,40 @@
-# One static library per source folder; the folder's CMakeLists names what it links.
+# One static library per source folder; the folder's CMakeLists names what it links. A source that includes
+# a header of a folder the library does not link (directly or through a lower layer) fails the build.
 function(qandrel_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+
+    get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+    set(reachable ${folder})
+    foreach(link IN LISTS ARG_LINKS)
+        if(TARGET ${link})
+            get_target_property(lower ${link} QANDREL_FOLDERS)
+            if(lower)
+                list(APPEND reachable ${lower})
+            endif()
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES reachable)
+    set_target_properties(${name} PROPERTIES QANDREL_FOLDERS "${reachable}")
+
+    set(sources)
+    foreach(source IN LISTS ARG_SOURCES)
+        list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+    endforeach()
+    string(REPLACE ";" "|" sources_arg "${sources}")
+    string(REPLACE ";" "|" reachable_arg "${reachable}")
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}.layers")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND ${CMAKE_COMMAND} "-DSOURCES=${sources_arg}" "-DREACHABLE=${reachable_arg}"
+                "-DSOURCE_ROOT=${PROJECT_SOURCE_DIR}/src" "-DLIBRARY=${name}" "-DSTAMP=${stamp}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake"
+        DEPENDS ${sources} "${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake"
+        COMMENT "Checking the includes of ${name} against its layers"
+        VERBATIM)
+    add_custom_target(${name}_layers DEPENDS "${stamp}")
+    add_dependencies(${name} ${name}_layers)
 endfunction()
 
 # One GoogleTest executable per tested folder, run by ctest on the offscreen platform.
@@ -15,6 +46,6 @@ function(qandrel_test_suite name)
         DISCOVERY_MODE PRE_TEST
         TEST_PREFIX "${name}."
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
                    TIMEOUT 300)
 endfunction()

@@ -8,6 +8,7 @@
 #include "access/Txiugaimima.h"
 #include "app/TMAIN.h"
 #include "app/Tguanyu.h"
+#include "funds/FundsWindows.h"
 #include "ledger/Tfujiezhang.h"
 #include "ledger/Tqichu.h"
 #include "ledger/Tshoujiezhang.h"
@@ -17,6 +18,7 @@
 #include "ledger/Tyingshoukuan.h"
 #include "ledger/Tyingshoukuanluzhang.h"
 #include "ledger/Tyingshouxiugai.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "masterdata/Tdaoru.h"
 #include "masterdata/Tkuming.h"
 #include "masterdata/Txinhuiyuan.h"
@@ -24,7 +26,9 @@
 #include "masterdata/Txinzhanghu.h"
 #include "masterdata/Txiugaihuiyuan.h"
 #include "masterdata/Tzhanghu.h"
+#include "reports/ReportWindows.h"
 #include "settings/Tbeijing.h"
+#include "ui/MenuRegistry.h"
 
 namespace app {
 
@@ -57,6 +61,9 @@ AppWindows::AppWindows()
     zhanghu = new masterdata::Tzhanghu(owner);
     beijing = new settings::Tbeijing(TMAIN_.get(), owner);
     qichu = new ledger::Tqichu(owner);
+    funds::createWindows(owner);
+    reports::createWindows(owner);
+    maintenance::createWindows(owner);
     connectMenu();
 }
 
@@ -77,17 +84,17 @@ void AppWindows::connectMenu() {
     main.setLoginWindow(loginform);
     main.setLeaveWindow(guaqi);
     main.setOpeningBalancesWindow(qichu);
-    main.openOnClick(QStringLiteral("N20"), xiugaimima);
-    main.openOnClick(QStringLiteral("N2"), caozuorenyuan);
-    main.openOnClick(QStringLiteral("N17"), beijing);
-    main.runOnClick(QStringLiteral("N21"), [this] { masterdata::openFromMainMenu(*kuming); });
-    main.runOnClick(QStringLiteral("N22"), [this] { masterdata::openFromMainMenu(*zhanghu); });
-    main.openOnClick(QStringLiteral("N8"), xinhuiyuan);
-    main.openOnClick(QStringLiteral("N10"), yingshoukuan);
-    main.openOnClick(QStringLiteral("N11"), yingfukuan);
-    main.openOnClick(QStringLiteral("N4"), shoujiezhang);
-    main.openOnClick(QStringLiteral("N12"), fujiezhang);
-    main.openOnClick(QStringLiteral("N19"), guanyu);
+    ui::openOnMenuItem(QStringLiteral("N20"), xiugaimima);
+    ui::openOnMenuItem(QStringLiteral("N2"), caozuorenyuan);
+    ui::openOnMenuItem(QStringLiteral("N17"), beijing);
+    ui::runOnMenuItem(QStringLiteral("N21"), [this] { masterdata::openFromMainMenu(*kuming); });
+    ui::runOnMenuItem(QStringLiteral("N22"), [this] { masterdata::openFromMainMenu(*zhanghu); });
+    ui::openOnMenuItem(QStringLiteral("N8"), xinhuiyuan);
+    ui::openOnMenuItem(QStringLiteral("N10"), yingshoukuan);
+    ui::openOnMenuItem(QStringLiteral("N11"), yingfukuan);
+    ui::openOnMenuItem(QStringLiteral("N4"), shoujiezhang);
+    ui::openOnMenuItem(QStringLiteral("N12"), fujiezhang);
+    ui::openOnMenuItem(QStringLiteral("N19"), guanyu);
 }
 
 } // namespace app

@@ -157,8 +157,8 @@ void TMAIN::buildMenu() {
             ui::registerMenuItem(action->objectName(), action);
         }
     }
-    runOnClick(QStringLiteral("N31"), [this] { close(); });
-    runOnClick(QStringLiteral("N18"), [this] { N18Click(); });
+    ui::runOnMenuItem(QStringLiteral("N31"), [this] { close(); });
+    ui::runOnMenuItem(QStringLiteral("N18"), [this] { N18Click(); });
 }
 
 void TMAIN::buildToolBar() {
@@ -260,17 +260,6 @@ void TMAIN::applyStoredLook() {
         setToolbarTextColor(*color);
     setBannerColor(colorFromNumber(bannerColor).value_or(*colorFromNumber(designBannerColor)));
     setMarqueeText(marquee);
-}
-
-void TMAIN::openOnClick(const QString& name, QDialog* window) {
-    runOnClick(name, [window] { ui::showModal(*window); });
-}
-
-void TMAIN::runOnClick(const QString& name, std::function<void()> handler) {
-    QAction* action = ui::menuItem(name);
-    Q_ASSERT(action);
-    disconnect(action, &QAction::triggered, nullptr, nullptr);
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { ui::guarded(handler); });
 }
 
 void TMAIN::setStoreName(const QString& storeName) {

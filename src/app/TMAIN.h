@@ -26,10 +26,6 @@ public:
     // False when the ledger could not be opened; the message has been shown and the program must end.
     bool isConnected() const { return connected_; }
 
-    // Opens `window` modally when the menu item `item` is clicked.
-    void openOnClick(const QString& item, QDialog* window);
-    // Runs `handler` (through the error wrapper) when the menu item is clicked.
-    void runOnClick(const QString& item, std::function<void()> handler);
     // What Timer1 shows (the login) and what the first-run question opens (the opening balances).
     void setLoginWindow(QDialog* window) { loginWindow_ = window; }
     void setOpeningBalancesWindow(QDialog* window) { openingBalancesWindow_ = window; }

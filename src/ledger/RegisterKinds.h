@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/layouts/Layout.h"
+#include "output/Layout.h"
 #include "store/QueryModel.h"
 #include "store/TDM1.h"
 
@@ -18,7 +18,7 @@ namespace ledger {
 struct RegisterKind {
     const char* table;
     store::QueryModel store::TDM1::*query; // the register's list, re-run after every save
-    reports::Layout (*layout)();
+    output::Layout (*layout)();
     const char* exportName;
     const char* registerCaption;
     const char* entryCaption;
@@ -43,7 +43,7 @@ struct RegisterKind {
 inline constexpr RegisterKind receivablesRegister{
     "应收款",
     &store::TDM1::ADOQuery8,
-    &reports::layouts::receivables,
+    &output::layouts::receivables,
     "应收款",
     "应收款管理/录账",
     "应收款录账",
@@ -71,7 +71,7 @@ inline constexpr RegisterKind receivablesRegister{
 inline constexpr RegisterKind payablesRegister{
     "应付款",
     &store::TDM1::ADOQuery2,
-    &reports::layouts::payables,
+    &output::layouts::payables,
     "应付款",
     "应付款管理/录账",
     "应付款录账",

@@ -1,7 +1,7 @@
 #include "ledger/RegisterWindow.h"
 
 #include "ledger/RegisterForms.h"
-#include "reports/layouts/ReportPreview.h"
+#include "output/ReportPreview.h"
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
 #include "ui/DataGrid.h"
@@ -234,7 +234,7 @@ void RegisterWindow::BitBtn3Click() {
 }
 
 void RegisterWindow::BitBtn4Click() {
-    reports::print(kind_.layout(), *Edit7, list());
+    output::print(kind_.layout(), *Edit7, list());
 }
 
 void RegisterWindow::BitBtn5Click() {

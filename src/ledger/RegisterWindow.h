@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ledger/RegisterKinds.h"
-#include "reports/layouts/GridExporter.h"
+#include "output/GridExporter.h"
 
 #include "ui/TaskWindow.h"
 
@@ -74,7 +74,7 @@ private:
     const RegisterKind& kind_;
     RegisterEntryForm* entry_ = nullptr;
     RegisterChangeForm* change_ = nullptr;
-    reports::GridExporter exporter_;
+    output::GridExporter exporter_;
 };
 
 } // namespace ledger

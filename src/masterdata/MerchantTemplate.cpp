@@ -1,7 +1,7 @@
 #include "masterdata/MerchantTemplate.h"
 
 #include "masterdata/MerchantImport.h"
-#include "reports/layouts/XlsWorkbook.h"
+#include "output/XlsWriter.h"
 
 namespace masterdata {
 
@@ -14,7 +14,7 @@ QByteArray merchantTemplate() {
         {QStringLiteral("顺丰建材有限公司"), QStringLiteral("供应商+客户"), QStringLiteral("陈明"),
          QStringLiteral("13987654321"), QStringLiteral("工业园区 3 栋"), QStringLiteral("互有往来")},
     };
-    reports::XlsWorkbook workbook(defaultSheetName);
+    output::XlsWriter workbook(defaultSheetName);
     for (int column = 0; column < merchantColumns.size(); ++column)
         workbook.text(0, column, merchantColumns[column], true);
     int row = 1;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "masterdata/MerchantFields.h"
-#include "reports/layouts/GridExporter.h"
+#include "output/GridExporter.h"
 
 #include "ui/TaskWindow.h"
 
@@ -55,7 +55,7 @@ private:
 
     Txiugaihuiyuan* modifying_ = nullptr;
     Tdaoru* importing_ = nullptr;
-    reports::GridExporter exporter_;
+    output::GridExporter exporter_;
 };
 
 } // namespace masterdata

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
+#include <utility>
 
 namespace store {
 
@@ -138,7 +139,22 @@ QString topLevelOnly(const QString& sql) {
 
 QueryModel::QueryModel(Connection& connection, QObject* parent)
     : QAbstractTableModel(parent)
-    , connection_(connection) {}
+    , connection_(connection) {
+    // When the ledger file is closed the grid empties; when it is open again, what was shown runs again (or
+    // stays empty when it can no longer run, say on a ledger restored without those rows).
+    connect(&connection_, &Connection::closing, this, [this] {
+        runAgainWhenOpened_ = open_;
+        close();
+    });
+    connect(&connection_, &Connection::opened, this, [this] {
+        if (!std::exchange(runAgainWhenOpened_, false))
+            return;
+        try {
+            open();
+        } catch (const DbError&) {
+        }
+    });
+}
 
 QueryModel::~QueryModel() = default;
 
@@ -464,8 +480,21 @@ void QueryModel::deleteRow(int row) {
         if (!amount.isNull())
             removed[entry.first] = amount.value<Money>();
     }
-    Prepared remove(connection_, QStringLiteral("delete from %1 where rowid = ?").arg(*shape_.table), {rowid});
-    remove.step();
+    // The row leaves the grid only once the delete is committed, also when it is part of a larger operation.
+    connection_.transaction([&] {
+        Prepared remove(connection_, QStringLiteral("delete from %1 where rowid = ?").arg(*shape_.table), {rowid});
+        remove.step();
+        connection_.afterCommit([this, row, rowid, removed] { dropRow(row, rowid, removed); });
+    });
+}
+
+void QueryModel::dropRow(int row, qint64 rowid, const std::map<QString, Money>& removed) {
+    // Anything else that changed the grid meanwhile makes it read the result afresh instead.
+    if (!open_ || row >= rowCount_ || page(row / rowsPerPage).rowids[std::size_t(row % rowsPerPage)] != rowid) {
+        if (open_)
+            requery();
+        return;
+    }
     beginRemoveRows({}, row, row);
     --rowCount_;
     for (const auto& [field, amount] : removed)

@@ -62,7 +62,8 @@ public:
     const QList<SortKey>& sortKeys() const { return sortKeys_; }
 
     bool rowsCanBeDeleted() const { return shape_.table.has_value(); }
-    // Deletes the row from its table; it leaves the result at once and the sums follow.
+    // Deletes the row from its table, in the running transaction if there is one; once that commits the row
+    // leaves the result and the sums follow.
     void deleteRow(int row);
 
     // Every row in the current order, read straight from the database without being kept; for exports.
@@ -101,11 +102,13 @@ private:
     std::vector<bool> moneyColumns() const;
     QVariant cell(int row, int column) const;
     void computeFooterFigures();
+    void dropRow(int row, qint64 rowid, const std::map<QString, Money>& removed);
 
     Connection& connection_;
     Statement statement_;
     Shape shape_;
     bool open_ = false;
+    bool runAgainWhenOpened_ = false;
     QStringList fields_;
     QList<SortKey> sortKeys_;
     int rowCount_ = 0;

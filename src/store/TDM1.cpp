@@ -3,6 +3,7 @@
 #include "store/Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,30 +16,64 @@ TDM1 DM1;
 namespace {
 const QString connectionName = QStringLiteral("ADOConnection1");
 
-void exec(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        throw DbError(query.lastError().text());
+const QString creatorName = QStringLiteral("ADOConnection1-new");
+
+// Builds a new ledger in a temporary file beside `path` and renames it into place when complete, so a start
+// that is killed or runs out of disk leaves no half-made ledger behind to block the next start.
+void createLedger(const QString& path) {
+    const QString building = path + QStringLiteral(".new");
+    QFile::remove(building);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), creatorName);
+        db.setDatabaseName(building);
+        try {
+            if (!db.open())
+                throw DbError(db.lastError().text());
+            QSqlQuery(db).exec(QStringLiteral("pragma synchronous=EXTRA"));
+            Schema::create(db);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(creatorName);
+            QFile::remove(building);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(creatorName);
+    QFile::remove(path); // an empty leftover only; a real ledger never reaches here
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        throw DbError(QStringLiteral("无法创建账务数据库文件 %1").arg(QDir::toNativeSeparators(path)));
+    }
 }
 } // namespace
 
 void Connection::open(const QString& path) {
     close();
-    const bool existed = QFileInfo::exists(path);
-    if (!existed)
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    const QFileInfo file(path);
+    // An empty file holds nothing: a first start that was killed, or ran out of disk, before writing anything.
+    if (!file.exists() || file.size() == 0) {
+        QDir().mkpath(file.absolutePath());
+        createLedger(path);
+    }
+    openFile(path);
+    emit opened();
+}
+
+void Connection::openFile(const QString& path) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db_.setDatabaseName(path);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    path_ = path;
     try {
         if (!db_.open())
             throw DbError(db_.lastError().text());
-        exec(db_, QStringLiteral("pragma journal_mode=DELETE"));
-        exec(db_, QStringLiteral("pragma synchronous=EXTRA"));
+        execute(QStringLiteral("pragma journal_mode=DELETE"));
+        execute(QStringLiteral("pragma synchronous=EXTRA"));
         // Deleted rows (an old plain-text password, a deleted booking) leave no trace in the file.
-        exec(db_, QStringLiteral("pragma secure_delete=ON"));
-        if (!existed)
-            Schema::create(db_);
-        else if (!Schema::isLedger(db_))
+        execute(QStringLiteral("pragma secure_delete=ON"));
+        if (!Schema::isLedger(db_))
             throw DbError(QStringLiteral("%1 不是账务数据库文件").arg(QDir::toNativeSeparators(path)));
     } catch (...) {
         close();
@@ -49,9 +84,21 @@ void Connection::open(const QString& path) {
 void Connection::close() {
     if (!db_.isValid())
         return;
+    emit closing();
+    if (depth_ > 0) {
+        execute(QStringLiteral("rollback"));
+        depth_ = 0;
+        afterCommit_.clear();
+    }
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+void Connection::reopen() {
+    const QString path = path_;
+    close();
+    open(path);
 }
 
 bool Connection::isOpen() const {
@@ -59,21 +106,76 @@ bool Connection::isOpen() const {
 }
 
 QString Connection::path() const {
-    return db_.databaseName();
+    return path_;
+}
+
+void Connection::execute(const QString& sql) {
+    QSqlQuery query(db_);
+    if (!query.exec(sql))
+        throw DbError(query.lastError().text());
 }
 
 void Connection::beginTrans() {
-    if (!db_.transaction())
-        throw DbError(db_.lastError().text());
+    // The outermost transaction takes the write lock at once, so a busy file is found before any work is done.
+    execute(depth_ == 0 ? QStringLiteral("begin immediate") : QStringLiteral("savepoint nested%1").arg(depth_));
+    ++depth_;
 }
 
 void Connection::commitTrans() {
-    if (!db_.commit())
-        throw DbError(db_.lastError().text());
+    if (depth_ == 0)
+        throw DbError(QStringLiteral("没有可提交的事务"));
+    if (depth_ > 1) {
+        execute(QStringLiteral("release nested%1").arg(depth_ - 1));
+        --depth_;
+        return;
+    }
+    QSqlQuery commit(db_);
+    if (!commit.exec(QStringLiteral("commit"))) {
+        const QString reason = commit.lastError().text();
+        // A commit that failed (the file locked by another program, a full disk) leaves the transaction open:
+        // end it, or every later statement would run inside it and be lost.
+        rollbackTrans();
+        throw DbError(QStringLiteral("数据未能保存，本次操作已全部撤销。\n%1").arg(reason));
+    }
+    depth_ = 0;
+    std::vector<std::function<void()>> steps;
+    steps.swap(afterCommit_);
+    for (const auto& step : steps)
+        step();
 }
 
 void Connection::rollbackTrans() {
-    db_.rollback();
+    if (depth_ == 0)
+        return;
+    if (depth_ > 1) {
+        const QString savepoint = QStringLiteral("nested%1").arg(depth_ - 1);
+        execute(QStringLiteral("rollback to ") + savepoint);
+        execute(QStringLiteral("release ") + savepoint);
+        --depth_;
+        return;
+    }
+    depth_ = 0;
+    afterCommit_.clear();
+    QSqlQuery rollback(db_);
+    rollback.exec(QStringLiteral("rollback"));
+}
+
+void Connection::transaction(const std::function<void()>& work) {
+    beginTrans();
+    try {
+        work();
+    } catch (...) {
+        rollbackTrans();
+        throw;
+    }
+    commitTrans();
+}
+
+void Connection::afterCommit(std::function<void()> step) {
+    if (depth_ == 0)
+        step();
+    else
+        afterCommit_.push_back(std::move(step));
 }
 
 sqlite3* Connection::handle() const {
@@ -183,25 +285,12 @@ bool Query::flag(const QString& name) const {
     return field(name).toLongLong() != 0;
 }
 
-void TDM1::close() {
-    ADOall.close();
-    ADO123.close();
-    for (QueryModel* query :
-         {&ADOQuery1, &ADOQuery2, &ADOQuery3, &ADOQuery4, &ADOQuery5, &ADOQuery6, &ADOQuery7, &ADOQuery8, &ADOQuery9,
-          &ADOQuery10, &ADOQuery11, &ADOQuery12, &ADOQuery13, &ADOQuery14, &ADOQuery15})
-        query->close();
-    ADOConnection1.close();
-}
-
-void TDM1::transaction(const std::function<void()>& work) {
-    ADOConnection1.beginTrans();
-    try {
-        work();
-    } catch (...) {
-        ADOConnection1.rollbackTrans();
-        throw;
-    }
-    ADOConnection1.commitTrans();
+TDM1::TDM1() {
+    // The shared ad-hoc queries let go of the file with everyone else; grid queries listen themselves.
+    QObject::connect(&ADOConnection1, &Connection::closing, &ADOConnection1, [this] {
+        ADOall.close();
+        ADO123.close();
+    });
 }
 
 } // namespace store

@@ -5,11 +5,13 @@
 #include "store/QueryModel.h"
 #include "store/Statement.h"
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 
@@ -17,26 +19,56 @@ namespace store {
 
 // The one connection to the ledger file, with its transactions. Closed explicitly before the application
 // object goes, since Qt's connection registry does not outlive it.
-class Connection {
+//
+// Whoever reads the ledger over time (grid queries, shared ad-hoc queries) listens to closing() and opened():
+// the file can be closed and opened again while windows exist (restore, initialisation, history deletion).
+class Connection : public QObject {
+    Q_OBJECT
 public:
-    // Opens the ledger at `path`, creating a new one (tables, indexes, seed rows) when the file is missing.
-    // A file that is not a ledger, or cannot be opened, throws DbError.
+    // Waits this long for another program's short lock on the file before a statement gives up.
+    static constexpr int busyTimeoutMs = 5000;
+
+    // Opens the ledger at `path`. A missing or empty file becomes a new ledger (tables, indexes, seed rows),
+    // built beside it and renamed into place only when complete. A file that is not a ledger, or cannot be
+    // opened, throws DbError.
     void open(const QString& path);
     void close();
+    // Closes the file and opens the same path again, e.g. after it was replaced.
+    void reopen();
     bool isOpen() const;
     QString path() const;
 
+    // Transactions nest: the outermost is a real transaction, inner ones are savepoints, so an operation can
+    // be built from smaller ones. A failed commit rolls the whole transaction back and throws.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
+    bool inTransaction() const { return depth_ > 0; }
+    // Runs `work` between beginTrans and commitTrans; any exception rolls back and is passed on.
+    void transaction(const std::function<void()>& work);
+    // Runs `step` once the outermost transaction has committed (at once outside a transaction); dropped when
+    // it rolls back. For what must follow only a write that really happened, such as a grid dropping a row.
+    void afterCommit(std::function<void()> step);
 
     QSqlDatabase& database() { return db_; }
     sqlite3* handle() const;
     // Column names of a table, for checking a column chosen by the user.
     QStringList columnsOf(const QString& table);
 
+signals:
+    // The file is about to close: let go of every statement on it.
+    void closing();
+    // The file is open again (or for the first time): run again what was shown before.
+    void opened();
+
 private:
+    void execute(const QString& sql);
+    void openFile(const QString& path);
+
     QSqlDatabase db_;
+    QString path_;
+    int depth_ = 0;
+    std::vector<std::function<void()>> afterCommit_;
 };
 
 // An ad-hoc query: one statement at a time, rows read from first to last by field name.
@@ -80,6 +112,8 @@ bool isMoneyColumn(const QString& fieldName);
 // by the window whose grid and printed list show it.
 class TDM1 {
 public:
+    TDM1();
+
     Connection ADOConnection1;
     Query ADOall{ADOConnection1};
     Query ADO123{ADOConnection1};
@@ -99,10 +133,9 @@ public:
     QueryModel ADOQuery14{ADOConnection1};
     QueryModel ADOQuery15{ADOConnection1};
 
-    // Runs `work` between beginTrans and commitTrans; any exception rolls back and is passed on.
-    void transaction(const std::function<void()>& work);
+    void transaction(const std::function<void()>& work) { ADOConnection1.transaction(work); }
     // Closes every query and then the connection, at the end of the run.
-    void close();
+    void close() { ADOConnection1.close(); }
 };
 
 extern TDM1 DM1;

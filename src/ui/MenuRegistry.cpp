@@ -1,5 +1,7 @@
 #include "ui/MenuRegistry.h"
 
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
 #include "ui/MainWindowHooks.h"
 
 #include <QAction>
@@ -32,9 +34,16 @@ void clickMenuItem(const QString& name) {
         action->trigger();
 }
 
-} // namespace ui
+void runOnMenuItem(const QString& name, std::function<void()> handler) {
+    QAction* action = menuItem(name);
+    Q_ASSERT(action);
+    QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+    QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { guarded(handler); });
+}
 
-namespace ui {
+void openOnMenuItem(const QString& name, QDialog* window) {
+    runOnMenuItem(name, [window] { showModal(*window); });
+}
 
 MainWindowHooks& mainWindowHooks() {
     static MainWindowHooks hooks;

@@ -7,7 +7,7 @@
 #include "ledger/Tyingshoukuan.h"
 #include "ledger/Tyingshoukuanluzhang.h"
 #include "ledger/Tyingshouxiugai.h"
-#include "reports/layouts/ReportPreview.h"
+#include "output/ReportPreview.h"
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
 #include "ui/DataGrid.h"
@@ -335,7 +335,7 @@ TEST_P(RegisterWindowsTest, PrintTitlesTheListWithTheStoreNameAndTotalsIt) {
     writeSettingsBytes(
         QStringEncoder(QStringEncoder::System).encode(QStringLiteral("[程序参数]\r\n店铺名称=金源商行\r\n")));
     dialogs->onModal(QStringLiteral("reportPreview"),
-                     [](QDialog& preview) { static_cast<reports::ReportPreview&>(preview).saveAsPdf(); });
+                     [](QDialog& preview) { static_cast<output::ReportPreview&>(preview).saveAsPdf(); });
     dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("list")), 1});
     registerWindow->BitBtn4->click();
     QFont::removeSubstitutions(QStringLiteral("宋体"));

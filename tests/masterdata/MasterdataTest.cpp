@@ -1,7 +1,7 @@
 #include "MasterdataTest.h"
 
 #include "masterdata/MerchantImport.h"
-#include "reports/layouts/XlsWorkbook.h"
+#include "output/XlsWriter.h"
 #include "store/TDM1.h"
 
 #include <QCoreApplication>
@@ -112,7 +112,7 @@ void writeWorkbook(Format format, const QString& path, const Sheet& sheet) {
         writeZip(path, xlsxParts({sheet}));
         return;
     }
-    reports::XlsWorkbook workbook(sheet.name);
+    output::XlsWriter workbook(sheet.name);
     for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
         for (int c = 0; c < sheet.rows[r].size(); ++c) {
             const QVariant& cell = sheet.rows[r][c];

@@ -2,7 +2,7 @@
 
 #include "masterdata/MerchantImport.h"
 #include "masterdata/MerchantTemplate.h"
-#include "reports/layouts/XlsWorkbook.h"
+#include "output/XlsWriter.h"
 #include "store/DbError.h"
 #include "store/TDM1.h"
 
@@ -119,7 +119,7 @@ const BadInput badInputs[] = {
     {"OtherOfficeDocument",
      [](const QString& folder) {
          // A compound document whose stream is not a workbook, as in a Word document.
-         reports::XlsWorkbook workbook(QStringLiteral("sheet1"));
+         output::XlsWriter workbook(QStringLiteral("sheet1"));
          workbook.text(0, 0, QStringLiteral("商家名称"), true);
          QByteArray bytes = workbook.compoundFile();
          const auto utf16 = [](const char* name) {

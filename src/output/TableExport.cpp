@@ -1,6 +1,6 @@
-#include "reports/layouts/TableExport.h"
+#include "output/TableExport.h"
 
-#include "reports/layouts/XlsWorkbook.h"
+#include "output/XlsWriter.h"
 #include "store/Money.h"
 
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <xlsxwriter.h>
 
-namespace reports {
+namespace output {
 
 namespace {
 
@@ -166,17 +166,17 @@ private:
     int columns_ = 0;
 };
 
-class XlsWriter : public TableWriter {
+class XlsTableWriter : public TableWriter {
 public:
-    XlsWriter(QIODevice& out, const QString& name, qint64 rows)
+    XlsTableWriter(QIODevice& out, const QString& name, qint64 rows)
         : out_(out)
         , workbook_(name) {
         // Titles and closing row take two of the sheet's rows.
-        if (rows + 2 > XlsWorkbook::maxRows)
+        if (rows + 2 > output::XlsWriter::maxRows)
             throw ExportError(
                 QStringLiteral("共有%1行数据，EXCEL表格(*.XLS)最多只能保存%2行，请选择“EXCEL 2007表格”或CSV格式导出。")
                     .arg(rows)
-                    .arg(XlsWorkbook::maxRows - 2));
+                    .arg(output::XlsWriter::maxRows - 2));
     }
     void begin(const QStringList& titles) override {
         for (int c = 0; c < titles.size(); ++c)
@@ -197,13 +197,13 @@ public:
 
 private:
     QIODevice& out_;
-    XlsWorkbook workbook_;
+    output::XlsWriter workbook_;
     int row_ = 0;
 };
 
-class XlsxWriter : public TableWriter {
+class XlsxTableWriter : public TableWriter {
 public:
-    XlsxWriter(QIODevice& out, const QString& name)
+    XlsxTableWriter(QIODevice& out, const QString& name)
         : out_(out) {
         if (!temp_.isValid())
             throw ExportError(temp_.errorString());
@@ -223,7 +223,7 @@ public:
         cellFormat_ = workbook_add_format(workbook_);
         format_set_align(cellFormat_, LXW_ALIGN_CENTER);
     }
-    ~XlsxWriter() override {
+    ~XlsxTableWriter() override {
         if (workbook_)
             workbook_close(workbook_);
     }
@@ -288,9 +288,9 @@ std::unique_ptr<TableWriter> makeWriter(const ExportTable& table, ExportFormat f
     case ExportFormat::Rtf:
         return std::make_unique<RtfWriter>(out);
     case ExportFormat::Xls:
-        return std::make_unique<XlsWriter>(out, table.name, table.rowCount);
+        return std::make_unique<XlsTableWriter>(out, table.name, table.rowCount);
     case ExportFormat::Xlsx:
-        return std::make_unique<XlsxWriter>(out, table.name);
+        return std::make_unique<XlsxTableWriter>(out, table.name);
     }
     return {};
 }
@@ -324,4 +324,4 @@ void writeTable(const ExportTable& table, ExportFormat format, const QString& fi
             QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }
 
-} // namespace reports
+} // namespace output

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/layouts/ExportRule.h"
-#include "reports/layouts/TableExport.h"
+#include "output/ExportRule.h"
+#include "output/TableExport.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace ui {
 class DataGrid;
 }
 
-namespace reports {
+namespace output {
 
 // The grid's visible columns with their titles, all rows of its query in the grid's current order, and the
 // footer as the closing row.
@@ -28,4 +28,4 @@ private:
     int filterIndex_ = firstExportFilterIndex;
 };
 
-} // namespace reports
+} // namespace output

@@ -1,4 +1,4 @@
-#include "reports/layouts/GridExporter.h"
+#include "output/GridExporter.h"
 
 #include "store/DbError.h"
 #include "ui/DataGrid.h"
@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace reports {
+namespace output {
 
 ExportTable gridTable(const ui::DataGrid& grid, const QString& name) {
     ExportTable table;
@@ -85,4 +85,4 @@ void GridExporter::run(const ui::DataGrid& grid, const QString& defaultFileName)
     ui::tell(QStringLiteral("导出数据成功！"), QStringLiteral("提示"), ui::Icon::Information);
 }
 
-} // namespace reports
+} // namespace output

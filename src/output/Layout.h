@@ -5,7 +5,7 @@
 #include <QPageLayout>
 #include <QString>
 
-namespace reports {
+namespace output {
 
 // A text box on a printed page. Its text is printed as written, except for expressions in square brackets:
 // [field] (the field in the current row), [_RM_Line] (the row's running number), [_RM_Page],
@@ -62,4 +62,4 @@ Layout payableSettlements();
 Layout cashBook();
 } // namespace layouts
 
-} // namespace reports
+} // namespace output

@@ -1,11 +1,11 @@
-#include "reports/layouts/XlsWorkbook.h"
+#include "output/XlsWriter.h"
 
-#include "reports/layouts/TableExport.h"
+#include "output/TableExport.h"
 
 #include <QtEndian>
 #include <cstring>
 
-namespace reports {
+namespace output {
 
 namespace {
 
@@ -145,17 +145,17 @@ QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint
 
 } // namespace
 
-XlsWorkbook::XlsWorkbook(const QString& sheetName)
+XlsWriter::XlsWriter(const QString& sheetName)
     : sheetName_(sheetName.left(31)) {}
 
-void XlsWorkbook::note(int row, int column) {
+void XlsWriter::note(int row, int column) {
     if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
         throw ExportError(QStringLiteral("EXCEL表格最多%1行%2列").arg(maxRows).arg(maxColumns));
     rows_ = std::max(rows_, row + 1);
     columns_ = std::max(columns_, column + 1);
 }
 
-void XlsWorkbook::text(int row, int column, const QString& value, bool title) {
+void XlsWriter::text(int row, int column, const QString& value, bool title) {
     note(row, column);
     // A cell holds at most 32767 characters.
     const QString cell = value.left(32767);
@@ -169,12 +169,12 @@ void XlsWorkbook::text(int row, int column, const QString& value, bool title) {
                      Bytes().u16(quint16(row)).u16(quint16(column)).u16(title ? titleXf : centredXf).u32(*found).data);
 }
 
-void XlsWorkbook::number(int row, int column, double value) {
+void XlsWriter::number(int row, int column, double value) {
     note(row, column);
     cells_ += record(Number, Bytes().u16(quint16(row)).u16(quint16(column)).u16(centredXf).f64(value).data);
 }
 
-QByteArray XlsWorkbook::globals(quint32 sheetOffset) const {
+QByteArray XlsWriter::globals(quint32 sheetOffset) const {
     QByteArray g = bof(0x0005);
     g += record(Codepage, Bytes().u16(1200).data);
     g += record(Window1,
@@ -196,7 +196,7 @@ QByteArray XlsWorkbook::globals(quint32 sheetOffset) const {
     return g;
 }
 
-QByteArray XlsWorkbook::workbookStream() const {
+QByteArray XlsWriter::workbookStream() const {
     // The sheet's position goes into the globals, whose size does not depend on that number.
     const quint32 sheetOffset = quint32(globals(0).size());
     QByteArray stream = globals(sheetOffset);
@@ -208,7 +208,7 @@ QByteArray XlsWorkbook::workbookStream() const {
     return stream;
 }
 
-QByteArray XlsWorkbook::compoundFile() const {
+QByteArray XlsWriter::compoundFile() const {
     QByteArray stream = workbookStream();
     const auto streamSize = quint32(std::max<qsizetype>(stream.size(), miniStreamCutoff));
     stream.append(qsizetype(streamSize) - stream.size(), '\0');
@@ -272,4 +272,4 @@ QByteArray XlsWorkbook::compoundFile() const {
     return header.data + stream + directory + fat.data + difat.data;
 }
 
-} // namespace reports
+} // namespace output

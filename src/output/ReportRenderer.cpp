@@ -1,4 +1,4 @@
-#include "reports/layouts/ReportRenderer.h"
+#include "output/ReportRenderer.h"
 
 #include "store/DbError.h"
 #include "store/QueryModel.h"
@@ -11,7 +11,7 @@
 #include <QSaveFile>
 #include <cmath>
 
-namespace reports {
+namespace output {
 
 namespace {
 constexpr double frameWidth = 0.2; // mm
@@ -189,4 +189,4 @@ ExportTable ReportRenderer::table() const {
     return table;
 }
 
-} // namespace reports
+} // namespace output

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/layouts/Layout.h"
-#include "reports/layouts/TableExport.h"
+#include "output/Layout.h"
+#include "output/TableExport.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,7 +14,7 @@ namespace store {
 class QueryModel;
 }
 
-namespace reports {
+namespace output {
 
 // Lays the rows of a grid query out on pages by a layout and paints them on a printer or a PDF writer.
 class ReportRenderer {
@@ -51,4 +51,4 @@ private:
     QList<Page> pages_;
 };
 
-} // namespace reports
+} // namespace output

@@ -1,6 +1,6 @@
-#include "reports/layouts/ExportRule.h"
+#include "output/ExportRule.h"
 
-namespace reports {
+namespace output {
 
 std::optional<ExportFormat> formatForFilterIndex(int filterIndex) {
     switch (filterIndex) {
@@ -46,4 +46,4 @@ QString exportFileName(const QString& chosenName, ExportFormat format) {
     return chosenName.endsWith(extension, Qt::CaseInsensitive) ? chosenName : chosenName + u'.' + extension;
 }
 
-} // namespace reports
+} // namespace output

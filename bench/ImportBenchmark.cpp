@@ -2,7 +2,7 @@
 // inserting every row in one transaction. Run by hand on a release build:
 //   import_bench [--benchmark_...]
 #include "masterdata/MerchantImport.h"
-#include "reports/layouts/TableExport.h"
+#include "output/TableExport.h"
 #include "store/TDM1.h"
 
 #include <QCoreApplication>
@@ -17,24 +17,24 @@ using store::DM1;
 constexpr int merchantRows = 10000;
 
 // A workbook of merchants as users fill them in: every column set, telephone numbers as numbers.
-QString writeWorkbook(const QTemporaryDir& folder, reports::ExportFormat format) {
-    const QString file = folder.filePath(format == reports::ExportFormat::Xls ? "商家.xls" : "商家.xlsx");
+QString writeWorkbook(const QTemporaryDir& folder, output::ExportFormat format) {
+    const QString file = folder.filePath(format == output::ExportFormat::Xls ? "商家.xls" : "商家.xlsx");
     const QStringList categories{"供应商", "客户", "供应商+客户"};
-    reports::ExportTable table;
+    output::ExportTable table;
     table.name = QStringLiteral("sheet1");
     table.titles = masterdata::merchantColumns;
     table.rowCount = merchantRows;
-    table.forEachRow = [&](const reports::RowVisitor& visit) {
+    table.forEachRow = [&](const output::RowVisitor& visit) {
         for (int i = 0; i < merchantRows; ++i)
             visit({QStringLiteral("商家%1号五金建材批发部").arg(i), categories[i % 3],
                    QStringLiteral("联系人%1").arg(i), 13800000000.0 + i,
                    QStringLiteral("建材市场 %1 区 %2 号").arg(i % 26).arg(i), QStringLiteral("月结")});
     };
-    reports::writeTable(table, format, file);
+    output::writeTable(table, format, file);
     return file;
 }
 
-void importWorkbook(benchmark::State& state, reports::ExportFormat format) {
+void importWorkbook(benchmark::State& state, output::ExportFormat format) {
     QTemporaryDir folder;
     const QString file = writeWorkbook(folder, format);
     DM1.ADOConnection1.open(folder.filePath("zhangwu.mdb"));
@@ -49,10 +49,10 @@ void importWorkbook(benchmark::State& state, reports::ExportFormat format) {
 }
 
 void BM_ImportXls(benchmark::State& state) {
-    importWorkbook(state, reports::ExportFormat::Xls);
+    importWorkbook(state, output::ExportFormat::Xls);
 }
 void BM_ImportXlsx(benchmark::State& state) {
-    importWorkbook(state, reports::ExportFormat::Xlsx);
+    importWorkbook(state, output::ExportFormat::Xlsx);
 }
 BENCHMARK(BM_ImportXls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "reports/layouts/ExportRule.h"
+#include "output/ExportRule.h"
 
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <stdexcept>
 
-namespace reports {
+namespace output {
 
 // A failed export; the message is meant for the user.
 class ExportError : public std::runtime_error {
@@ -40,4 +40,4 @@ void writeTable(const ExportTable& table, ExportFormat format, const QString& fi
 // How a cell reads in text formats: amounts in their plain decimal form, NULL as "".
 QString cellText(const QVariant& cell);
 
-} // namespace reports
+} // namespace output

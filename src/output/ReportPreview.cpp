@@ -1,6 +1,6 @@
-#include "reports/layouts/ReportPreview.h"
+#include "output/ReportPreview.h"
 
-#include "reports/layouts/ReportRenderer.h"
+#include "output/ReportRenderer.h"
 #include "settings/SettingsFile.h"
 #include "store/QueryModel.h"
 #include "ui/Dialogs.h"
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 
-namespace reports {
+namespace output {
 
 namespace {
 
@@ -83,4 +83,4 @@ void print(const Layout& layout, QLineEdit& titleBox, const store::QueryModel& q
     ui::showModal(preview);
 }
 
-} // namespace reports
+} // namespace output

@@ -1,4 +1,4 @@
-#include "reports/layouts/GridExporter.h"
+#include "output/GridExporter.h"
 #include "ExportFileReaders.h"
 #include "TestSupport.h"
 #include "store/TDM1.h"
@@ -59,7 +59,7 @@ protected:
     QStringList filesInFolder() const { return QDir(folder.path()).entryList(QDir::Files); }
 
     ui::DataGrid grid;
-    reports::GridExporter exporter;
+    output::GridExporter exporter;
 };
 
 TEST_F(GridExporterTest, DefaultNameAndExcelEntryWriteTheWholeGridWithItsFooter) {

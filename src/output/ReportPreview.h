@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/layouts/Layout.h"
+#include "output/Layout.h"
 
 #include <QHash>
 #include <QPrintPreviewDialog>
@@ -12,7 +12,7 @@ namespace store {
 class QueryModel;
 }
 
-namespace reports {
+namespace output {
 
 class ReportRenderer;
 
@@ -36,4 +36,4 @@ private:
 void print(const Layout& layout, QLineEdit& titleBox, const store::QueryModel& query,
            const QHash<QString, QString>& boxTexts = {});
 
-} // namespace reports
+} // namespace output

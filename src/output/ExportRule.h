@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace reports {
+namespace output {
 
 enum class ExportFormat { Text, Csv, Html, Rtf, Xls, Xlsx };
 
@@ -19,4 +19,4 @@ QString extensionOf(ExportFormat format);
 // unless the name already ends in the extension's letters (in any letter case).
 QString exportFileName(const QString& chosenName, ExportFormat format);
 
-} // namespace reports
+} // namespace output

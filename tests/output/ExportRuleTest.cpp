@@ -1,10 +1,10 @@
-#include "reports/layouts/ExportRule.h"
+#include "output/ExportRule.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
-using reports::exportFileName;
-using reports::formatForFilterIndex;
+using output::exportFileName;
+using output::formatForFilterIndex;
 
 namespace {
 
@@ -37,9 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExportFilterTest, OnlyTheSixEntriesNameAType) {
     for (int index : {0, 7, -1})
         EXPECT_FALSE(formatForFilterIndex(index).has_value()) << index;
-    EXPECT_EQ(reports::exportFilter.split(u'|').size(), 12);
-    EXPECT_EQ(reports::exportFilter.split(u'|')[2 * (reports::firstExportFilterIndex - 1) + 1],
-              QStringLiteral("*.XLS"));
+    EXPECT_EQ(output::exportFilter.split(u'|').size(), 12);
+    EXPECT_EQ(output::exportFilter.split(u'|')[2 * (output::firstExportFilterIndex - 1) + 1], QStringLiteral("*.XLS"));
 }
 
 } // namespace

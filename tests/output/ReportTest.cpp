@@ -1,8 +1,8 @@
 #include "ExportFileReaders.h"
 #include "LedgerRows.h"
 #include "TestSupport.h"
-#include "reports/layouts/ReportPreview.h"
-#include "reports/layouts/ReportRenderer.h"
+#include "output/ReportPreview.h"
+#include "output/ReportRenderer.h"
 #include "store/TDM1.h"
 
 #include <QFont>
@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 
-using reports::ReportRenderer;
+using output::ReportRenderer;
 using store::DM1;
 using store::Statement;
 
@@ -69,7 +69,7 @@ class PaginationTest : public ReportTest, public testing::WithParamInterface<Pag
 // Page one holds 43 rows below the title, later pages 44; the total needs its own room after the last row.
 TEST_P(PaginationTest, EveryPageHasCaptionsAndPageOfPagesTheLastTheTotal) {
     openReceivables(GetParam().rows);
-    const ReportRenderer renderer(reports::layouts::receivables(), DM1.ADOQuery8,
+    const ReportRenderer renderer(output::layouts::receivables(), DM1.ADOQuery8,
                                   {{QStringLiteral("Memo1"), QStringLiteral("金源商行应收款")}});
     const QString fileName = path(QStringLiteral("report.pdf"));
     renderer.writePdf(fileName);
@@ -112,7 +112,7 @@ TEST_F(ReportTest, CashBookShowsItsDatesAndTheNetTotal) {
     }
     DM1.ADOQuery15.setSql(Statement("SELECT  *  FROM   日常支出记录  order by 提款人,日期"));
     DM1.ADOQuery15.open();
-    const ReportRenderer renderer(reports::layouts::cashBook(), DM1.ADOQuery15,
+    const ReportRenderer renderer(output::layouts::cashBook(), DM1.ADOQuery15,
                                   {{QStringLiteral("Memo1"), QStringLiteral("日常收入/支出报表")},
                                    {QStringLiteral("Memo17"), QStringLiteral("2026-3-1")},
                                    {QStringLiteral("Memo20"), QStringLiteral("2026-3-4")}});
@@ -130,19 +130,19 @@ TEST_F(ReportTest, CashBookShowsItsDatesAndTheNetTotal) {
 TEST_F(ReportTest, PrintPutsTheStoreNameIntoTheTitleBoxAndShowsThePreview) {
     openReceivables(3);
     QLineEdit Edit7;
-    reports::print(reports::layouts::receivables(), Edit7, DM1.ADOQuery8);
+    output::print(output::layouts::receivables(), Edit7, DM1.ADOQuery8);
     EXPECT_EQ(Edit7.text(), QStringLiteral("应收款")) << "no store name: the suffix alone";
     EXPECT_EQ(dialogs->modalWindows, QStringList{"reportPreview"});
 
     writeSettingsBytes(
         QStringEncoder(QStringEncoder::System).encode(QStringLiteral("[程序参数]\r\n店铺名称=金源商行\r\n")));
     dialogs->onModal(QStringLiteral("reportPreview"), [](QDialog& preview) {
-        static_cast<reports::ReportPreview&>(preview).saveAsPdf();
-        static_cast<reports::ReportPreview&>(preview).saveAsExcel();
+        static_cast<output::ReportPreview&>(preview).saveAsPdf();
+        static_cast<output::ReportPreview&>(preview).saveAsExcel();
     });
     dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("预览")), 1});
     dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("预览")), 1});
-    reports::print(reports::layouts::receivables(), Edit7, DM1.ADOQuery8);
+    output::print(output::layouts::receivables(), Edit7, DM1.ADOQuery8);
 
     EXPECT_EQ(Edit7.text(), QStringLiteral("金源商行应收款"));
     EXPECT_EQ(dialogs->fileRequests.first().directory, QStringLiteral("金源商行应收款.pdf"));

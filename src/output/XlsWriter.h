@@ -5,16 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-namespace reports {
+namespace output {
 
 // An Excel 97–2003 workbook with one sheet: BIFF8 records (Unicode texts in a shared string table, numbers as
 // number cells) in an OLE compound file, as every spreadsheet program reads it.
-class XlsWorkbook {
+class XlsWriter {
 public:
     static constexpr int maxRows = 65536;
     static constexpr int maxColumns = 256;
 
-    explicit XlsWorkbook(const QString& sheetName);
+    explicit XlsWriter(const QString& sheetName);
 
     void text(int row, int column, const QString& value, bool title);
     void number(int row, int column, double value);
@@ -35,4 +35,4 @@ private:
     int columns_ = 0;
 };
 
-} // namespace reports
+} // namespace output

@@ -1,4 +1,4 @@
-#include "reports/layouts/TableExport.h"
+#include "output/TableExport.h"
 #include "ExportFileReaders.h"
 #include "store/Money.h"
 
@@ -9,14 +9,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using reports::ExportFormat;
+using output::ExportFormat;
 using store::Money;
 
 namespace {
 
 // Texts that trip up each format: separators, quotes, markup, RTF control characters, a line break.
-reports::ExportTable sampleTable() {
-    reports::ExportTable table;
+output::ExportTable sampleTable() {
+    output::ExportTable table;
     table.name = QStringLiteral("应收款");
     table.titles = QStringList{"日期", "商家", "金额", "说明"};
     const QList<QVariantList> rows{
@@ -25,7 +25,7 @@ reports::ExportTable sampleTable() {
         {"2026-03-06", "第二行\n换行", qlonglong(42), "完"},
     };
     table.rowCount = rows.size();
-    table.forEachRow = [rows](const reports::RowVisitor& visit) {
+    table.forEachRow = [rows](const output::RowVisitor& visit) {
         for (const QVariantList& row : rows)
             visit(row);
     };
@@ -54,7 +54,7 @@ class TableExportTest : public testing::TestWithParam<FormatCase> {};
 TEST_P(TableExportTest, WrittenFileReadsBackCellForCell) {
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("导出"));
-    reports::writeTable(sampleTable(), GetParam().format, fileName);
+    output::writeTable(sampleTable(), GetParam().format, fileName);
 
     const testing_support::Cells cells = GetParam().read(fileName);
     QList<QStringList> expected = expectedText;
@@ -85,18 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XlsExportTest, LargeSheetSpansManyRecordsAndSectors) {
     // Enough text to continue the shared string table over many records and to need more allocation-table
     // sectors than the file header can list.
-    reports::ExportTable table;
+    output::ExportTable table;
     table.name = QStringLiteral("大表");
     table.titles = QStringList{"编号", "说明"};
     constexpr int rows = 8000;
     table.rowCount = rows;
-    table.forEachRow = [](const reports::RowVisitor& visit) {
+    table.forEachRow = [](const output::RowVisitor& visit) {
         for (int i = 0; i < rows; ++i)
             visit({qlonglong(i), QStringLiteral("第%1笔").arg(i) + QString(480, QChar(u'字'))});
     };
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("大表.xls"));
-    reports::writeTable(table, ExportFormat::Xls, fileName);
+    output::writeTable(table, ExportFormat::Xls, fileName);
 
     QFile file(fileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

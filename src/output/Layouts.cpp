@@ -1,8 +1,8 @@
-#include "reports/layouts/Layout.h"
+#include "output/Layout.h"
 
 #include <QPageSize>
 
-namespace reports {
+namespace output {
 
 QPageLayout Layout::pageLayout() const {
     return QPageLayout(QPageSize(QPageSize::A4), orientation, margins, QPageLayout::Millimeter);
@@ -173,4 +173,4 @@ Layout cashBook() {
 
 } // namespace layouts
 
-} // namespace reports
+} // namespace output

@@ -1,0 +1,3 @@
+#include "funds/FundsWindows.h"
+
+#include <gtest/gtest.h>

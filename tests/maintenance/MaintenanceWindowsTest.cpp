@@ -1,0 +1,3 @@
+#include "maintenance/MaintenanceWindows.h"
+
+#include <gtest/gtest.h>

@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build=build-test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQANDREL_SANITIZE=ON -DQANDREL_WERROR=ON
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQANDREL_SANITIZE=ON -DQANDREL_WERROR=ON -DQANDREL_BENCH=OFF
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leaks are reported; tests/lsan.supp names the few that belong to the platform (ctest passes it on).
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -2,8 +2,9 @@
 
 namespace reports {
 
-void createWindows(QWidget* /*owner*/) {
-    // The query and report windows come here.
+void createWindows(QWidget* owner) {
+    createBillQueryWindows(owner);
+    createHistoryWindows(owner);
 }
 
 } // namespace reports

@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace testing_support {
 
@@ -11,9 +12,17 @@ QStringList ScriptedDialogs::texts() const {
     return result;
 }
 
-Shown ScriptedDialogs::only() const {
+Shown ScriptedDialogs::only() {
     EXPECT_EQ(shown.size(), 1) << texts().join(u'|').toStdString();
-    return shown.isEmpty() ? Shown{Shown::Kind::Message, {}, {}, ui::Icon::None} : shown.first();
+    if (shown.isEmpty())
+        return Shown{Shown::Kind::Message, {}, {}, ui::Icon::None};
+    if (shown.first().kind == Shown::Kind::Error)
+        errors_.removeOne(shown.first().text);
+    return shown.first();
+}
+
+QStringList ScriptedDialogs::takeErrors() {
+    return std::exchange(errors_, {});
 }
 
 void ScriptedDialogs::clear() {
@@ -43,6 +52,7 @@ void ScriptedDialogs::showMessage(const QString& text) {
 
 void ScriptedDialogs::showError(const QString& text) {
     shown.append({Shown::Kind::Error, text, {}, ui::Icon::Error});
+    errors_.append(text);
 }
 
 std::optional<ui::FileDialogResult> ScriptedDialogs::nextFileResult(const ui::FileDialogRequest& request) {

@@ -38,8 +38,14 @@ public:
     QList<ui::FileDialogRequest> fileRequests; // every file dialog asked for
 
     QStringList texts() const;
-    // The only message shown; fails the test when there was not exactly one.
-    Shown only() const;
+    // The only message shown; fails the test when there was not exactly one. Reading it accounts for it when
+    // it is an error.
+    Shown only();
+    // The error messages not yet accounted for, which are then accounted for. An error that no test accounts
+    // for fails the test at its end, so a window cannot show an error a test did not expect.
+    QStringList takeErrors();
+    const QStringList& unexpectedErrors() const { return errors_; }
+    // Forgets what was shown; errors stay to be accounted for.
     void clear();
     bool exhausted() const { return answers_.empty() && files_.empty() && colors_.empty() && modalActions_.empty(); }
 
@@ -55,6 +61,7 @@ public:
 private:
     std::optional<ui::FileDialogResult> nextFileResult(const ui::FileDialogRequest& request);
 
+    QStringList errors_;
     std::deque<bool> answers_;
     std::deque<std::optional<ui::FileDialogResult>> files_;
     std::deque<std::optional<QColor>> colors_;

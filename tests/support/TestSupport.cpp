@@ -25,6 +25,8 @@ void ProgramFolderTest::TearDown() {
     ui::setClock({});
     ui::unregisterMenuItems();
     EXPECT_TRUE(dialogs->exhausted()) << "scripted answers left unused";
+    EXPECT_TRUE(dialogs->unexpectedErrors().isEmpty())
+        << "error messages the test did not expect: " << dialogs->unexpectedErrors().join(u'|').toStdString();
     ui::installDialogs(std::move(previousDialogs_));
 }
 

@@ -1,0 +1,1 @@
+set(BILL_QUERY_SOURCES BillQueryWindows.cpp)

@@ -1,0 +1,7 @@
+#include "reports/ReportWindows.h"
+
+namespace reports {
+
+void createBillQueryWindows(QWidget* /*owner*/) {}
+
+} // namespace reports

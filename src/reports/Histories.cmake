@@ -1,0 +1,1 @@
+set(HISTORY_SOURCES HistoryWindows.cpp)

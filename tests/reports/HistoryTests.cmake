@@ -1,0 +1,1 @@
+set(HISTORY_TESTS)

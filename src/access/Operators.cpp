@@ -10,14 +10,14 @@ namespace operators {
 
 namespace {
 
+// Operator reads and writes run statements of their own, so they never disturb a result a window is reading.
 QList<OperatorRow> readOperators(const Statement& statement) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(statement);
-    DM1.ADOall.open();
+    store::Query query(DM1.ADOConnection1);
+    query.setSql(statement);
+    query.open();
     QList<OperatorRow> rows;
-    for (; !DM1.ADOall.eof(); DM1.ADOall.next())
-        rows.append({DM1.ADOall.text(QStringLiteral("用户名")), DM1.ADOall.text(QStringLiteral("密码"))});
-    DM1.ADOall.close();
+    for (; !query.eof(); query.next())
+        rows.append({query.text(QStringLiteral("用户名")), query.text(QStringLiteral("密码"))});
     return rows;
 }
 
@@ -28,10 +28,13 @@ Statement& bindFlags(Statement& statement, const Flags& flags) {
     return statement;
 }
 
+// Every write is a transaction of its own, so a failed commit never leaves one open.
 void execute(const Statement& statement) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(statement);
-    DM1.ADOall.execSql();
+    DM1.transaction([&] {
+        store::Query query(DM1.ADOConnection1);
+        query.setSql(statement);
+        query.execSql();
+    });
 }
 
 } // namespace
@@ -45,36 +48,32 @@ QList<OperatorRow> operatorsInTableOrder() {
 }
 
 bool operatorExists(const QString& name) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(Statement(QStringLiteral("select * from 人员 where 用户名 ='{name}'")).text("name", name));
-    DM1.ADOall.open();
-    const bool exists = !DM1.ADOall.eof();
-    DM1.ADOall.close();
-    return exists;
+    store::Query query(DM1.ADOConnection1);
+    query.setSql(Statement(QStringLiteral("select * from 人员 where 用户名 ='{name}'")).text("name", name));
+    query.open();
+    return !query.eof();
 }
 
 std::optional<Flags> flagsOf(const QString& name) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(Statement(QStringLiteral("select * from 人员 where 用户名='{name}'")).text("name", name));
-    DM1.ADOall.open();
+    store::Query query(DM1.ADOConnection1);
+    query.setSql(Statement(QStringLiteral("select * from 人员 where 用户名='{name}'")).text("name", name));
+    query.open();
     std::optional<Flags> flags;
-    if (!DM1.ADOall.eof()) {
+    if (!query.eof()) {
         flags.emplace();
         for (int i = 0; i < flagCount; ++i)
-            (*flags)[i] = DM1.ADOall.flag(QString::number(i + 1));
+            (*flags)[i] = query.flag(QString::number(i + 1));
     }
-    DM1.ADOall.close();
     return flags;
 }
 
 std::optional<QString> storedPasswordOf(const QString& name) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(Statement(QStringLiteral("select 密码 from  人员 where 用户名='{name}'")).text("name", name));
-    DM1.ADOall.open();
+    store::Query query(DM1.ADOConnection1);
+    query.setSql(Statement(QStringLiteral("select 密码 from  人员 where 用户名='{name}'")).text("name", name));
+    query.open();
     std::optional<QString> stored;
-    if (!DM1.ADOall.eof())
-        stored = DM1.ADOall.text(QStringLiteral("密码"));
-    DM1.ADOall.close();
+    if (!query.eof())
+        stored = query.text(QStringLiteral("密码"));
     return stored;
 }
 
@@ -84,7 +83,7 @@ void addOperator(const QString& name, const QString& password, const Flags& flag
         "('{name}','{password}','{flag1}','{flag2}','{flag3}','{flag4}','{flag5}','{flag6}','{flag7}','{flag8}',"
         "'{flag9}','{flag10}','{flag11}','{flag12}','{flag13}')"));
     insert.text("name", name).text("password", storedPasswordFor(password));
-    DM1.transaction([&] { execute(bindFlags(insert, flags)); });
+    execute(bindFlags(insert, flags));
 }
 
 void modifyOperator(const QString& oldName, const QString& name, const std::optional<QString>& password,
@@ -101,7 +100,7 @@ void modifyOperator(const QString& oldName, const QString& name, const std::opti
     update.text("name", name).text("old name", oldName);
     if (password)
         update.text("password", storedPasswordFor(*password));
-    DM1.transaction([&] { execute(bindFlags(update, flags)); });
+    execute(bindFlags(update, flags));
 }
 
 void deleteOperator(const QString& name) {

@@ -2,6 +2,7 @@
 
 #include "access/CurrentOperator.h"
 #include "access/WindowParts.h"
+#include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/WindowParts.h"
@@ -16,8 +17,10 @@
 namespace operators {
 
 Tguaqi::Tguaqi(QWidget* parent)
-    : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    : TaskWindow(parent, Qt::Dialog | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Tguaqi"));
+    // Only the password leads back to the program.
+    ui::setCaptionButtons(this, {});
 
     GroupBox1 = ui::named(new QGroupBox, "GroupBox1");
     Label1 = ui::named(new QLabel(QStringLiteral("密  码")), "Label1");

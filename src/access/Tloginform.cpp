@@ -6,6 +6,7 @@
 #include "access/WindowParts.h"
 #include "settings/SettingsFile.h"
 #include "store/DbError.h"
+#include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/MainWindowHooks.h"
@@ -33,8 +34,10 @@ const QString defaultStoreName = QStringLiteral("**公司");
 } // namespace
 
 Tloginform::Tloginform(QWidget* parent)
-    : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : TaskWindow(parent) {
     setObjectName(QStringLiteral("Tloginform"));
+    // Only a login or "退出" leaves this window.
+    ui::setCaptionButtons(this, {});
     setWindowTitle(QStringLiteral("系统登陆"));
     setAutoFillBackground(true);
     QPalette sky = palette();

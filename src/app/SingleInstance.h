@@ -10,14 +10,21 @@ namespace app {
 // process that has died is taken over, so a crash never blocks the next start.
 class SingleInstance {
 public:
+    enum class State { First, AnotherCopyRuns, Failed };
+
     explicit SingleInstance(const QString& lockPath = defaultLockPath());
-    // True when this process holds the mark; false when another copy runs.
-    bool isFirst() const { return first_; }
+    State state() const { return state_; }
+    // True when this process holds the mark.
+    bool isFirst() const { return state_ == State::First; }
+    // Why the mark could not be taken when no other copy holds it (an unwritable folder, a lock file that
+    // belongs to someone else): the start must say so instead of ending silently.
+    QString failure() const { return failure_; }
     static QString defaultLockPath();
 
 private:
     std::unique_ptr<QLockFile> lock_;
-    bool first_ = false;
+    State state_ = State::Failed;
+    QString failure_;
 };
 
 } // namespace app

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -323,7 +324,9 @@ void TMAIN::centreBanner() {
 
 void TMAIN::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    FormShow();
+    // Restoring from minimised shows the window again (spontaneously): that must not bring the login back.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TMAIN::FormShow() {

@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 #include "app/TMAIN.h"
 #include "store/TDM1.h"
+#include "ui/Dialogs.h"
 #include "ui/Startup.h"
 
 #include <QApplication>
@@ -29,8 +30,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Qandrel"));
 
     const app::SingleInstance instance;
-    if (!instance.isFirst())
+    if (instance.state() == app::SingleInstance::State::AnotherCopyRuns)
         return 0;
+    if (instance.state() == app::SingleInstance::State::Failed) {
+        ui::tell(instance.failure(), QStringLiteral("错误"), ui::Icon::Error);
+        return 1;
+    }
 
     ui::installFontSubstitutions();
     ui::installChineseTranslation(application);

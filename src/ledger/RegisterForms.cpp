@@ -35,7 +35,6 @@ void onChoice(ui::RefillingComboBox* box, std::function<void()> action) {
 }
 
 const QString branchesStatement = QStringLiteral("select * from 分店名称 ");
-const QString entryGone = QStringLiteral("要修改的记录已不存在！");
 
 } // namespace
 
@@ -137,33 +136,22 @@ bool RegisterForm::inputsAreComplete() {
     return true;
 }
 
-Statement RegisterForm::entryStatement(const char* templateText) const {
-    return Statement(QString::fromUtf8(templateText))
-        .text(QStringLiteral("branch"), ComboBox2->currentText())
-        .date(QStringLiteral("date"), DateTimePicker1->date())
-        .text(QStringLiteral("merchant"), ComboBox1->currentText())
-        .number(QStringLiteral("amount"), Edit1->text())
-        .text(QStringLiteral("remark"), Memo1->toPlainText());
+EntryInput RegisterForm::input() const {
+    return {ComboBox2->currentText(), DateTimePicker1->date(), ComboBox1->currentText(), Edit1->text(),
+            Memo1->toPlainText()};
 }
 
-bool RegisterForm::save(const std::function<Statement()>& statement) {
+bool RegisterForm::save(const std::function<void()>& write) {
     try {
-        const Statement sql = statement();
-        DM1.transaction([&] {
-            DM1.ADOall.close();
-            DM1.ADOall.setSql(sql);
-            DM1.ADOall.execSql();
-            if (DM1.ADOall.rowsAffected() != 1)
-                throw store::DbError(entryGone);
-            // A list the register never opened, or whose last search was refused, stays as it is.
-            store::QueryModel& list = DM1.*kind_.query;
-            if (list.isOpen())
-                list.requery();
-        });
+        write();
     } catch (const store::DbError& error) {
         ui::showMessage(error.message());
         return false;
     }
+    // After the commit. A list the register never opened, or whose last search was refused, stays as it is.
+    store::QueryModel& list = DM1.*kind_.query;
+    if (list.isOpen())
+        ui::guarded([&] { list.requery(); });
     return true;
 }
 
@@ -198,7 +186,7 @@ void RegisterEntryForm::FormShow() {
 }
 
 void RegisterEntryForm::BitBtn1Click() {
-    if (!inputsAreComplete() || !save([this] { return entryStatement(kind().insertStatement); }))
+    if (!inputsAreComplete() || !save([this] { addEntry(kind(), input()); }))
         return;
     ui::tell(QString::fromUtf8(kind().addedMessage), QStringLiteral("提示"), ui::Icon::Information);
     // Date, branch and merchant stay for the next entry of the same kind.
@@ -229,14 +217,7 @@ void RegisterChangeForm::FormShow() {
 void RegisterChangeForm::BitBtn1Click() {
     if (!inputsAreComplete())
         return;
-    const bool saved = save([this] {
-        bool isNumber = false;
-        const qint64 number = number_.toLongLong(&isNumber);
-        if (!isNumber)
-            throw store::DbError(entryGone);
-        return entryStatement(kind().updateStatement).integer(QStringLiteral("number"), number);
-    });
-    if (!saved)
+    if (!save([this] { changeEntry(kind(), number_, input()); }))
         return;
     ui::tell(QString::fromUtf8(kind().changedMessage), QStringLiteral("提示"), ui::Icon::Information);
     number_.clear();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ledger/Entries.h"
 #include "ledger/RegisterKinds.h"
-#include "store/Statement.h"
 #include "ui/TaskWindow.h"
 
 #include <functional>
@@ -50,11 +50,11 @@ protected:
 
     // Trims the typed texts and checks amount and merchant; false after telling the user what is missing.
     bool inputsAreComplete();
-    // The entry statement with branch, date, merchant, amount and remark bound.
-    store::Statement entryStatement(const char* templateText) const;
-    // Runs the statement, which must write exactly one row, and re-runs the register's list, in one
-    // transaction. A failure rolls everything back and shows its text; then false.
-    bool save(const std::function<store::Statement()>& statement);
+    // Branch, date, merchant, amount and remark as typed.
+    EntryInput input() const;
+    // Runs the write (an operation with its own transaction), then re-runs the register's list. A failure
+    // changes nothing and shows its text; then false.
+    bool save(const std::function<void()>& write);
 
 private:
     const RegisterKind& kind_;

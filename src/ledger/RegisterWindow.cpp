@@ -4,6 +4,7 @@
 #include "output/ReportPreview.h"
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
+#include "ui/CaptionButtons.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
@@ -31,8 +32,7 @@ using store::Statement;
 using ui::named;
 
 RegisterWindow::RegisterWindow(const RegisterKind& kind, const QString& className, QWidget* parent)
-    : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : TaskWindow(parent)
     , BitBtn1(named(new QPushButton(QStringLiteral("新增")), "BitBtn1"))
     , BitBtn2(named(new QPushButton(QStringLiteral("修改")), "BitBtn2"))
     , BitBtn3(named(new QPushButton(QStringLiteral("删除")), "BitBtn3"))
@@ -56,6 +56,7 @@ RegisterWindow::RegisterWindow(const RegisterKind& kind, const QString& classNam
     , N2(named(PopupMenu1->addAction(QStringLiteral("删除")), "N2"))
     , kind_(kind) {
     setObjectName(className);
+    ui::setCaptionButtons(this, ui::CaptionButton::SystemMenu | ui::CaptionButton::Minimise | ui::CaptionButton::Close);
     setWindowTitle(QString::fromUtf8(kind.registerCaption));
     buildLayout();
 

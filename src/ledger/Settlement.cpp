@@ -57,15 +57,18 @@ qint64 entryNumber(const QString& text) {
     return number;
 }
 
-void run(const Statement& statement) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(statement);
-    DM1.ADOall.execSql();
+// Runs one statement of a settlement on a statement of its own, never the shared one a window may be reading;
+// returns the rows it changed.
+int run(const Statement& statement) {
+    store::Query query(DM1.ADOConnection1);
+    query.setSql(statement);
+    query.execSql();
+    return query.rowsAffected();
 }
 
 // A settled entry that is gone (settled elsewhere, deleted meanwhile) must not leave a journal row behind.
-void requireOneRow(const ChosenEntry& entry) {
-    if (DM1.ADOall.rowsAffected() != 1)
+void requireOneRow(int changedRows, const ChosenEntry& entry) {
+    if (changedRows != 1)
         throw store::DbError(
             QStringLiteral("账单编号 %1 的记录已不存在，未结账！请刷新后重试。").arg(entry.number.trimmed()));
 }
@@ -75,15 +78,14 @@ void requireOneRow(const ChosenEntry& entry) {
 void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Settlement& settlement) {
     const qint64 number = entryNumber(entry.number);
     DM1.transaction([&] {
-        if (settlement.amount == entry.openAmount)
-            run(Statement(side.fullStatement).integer("number", number));
-        else
-            run(Statement(side.partialStatement)
-                    .money("amount", settlement.amount)
-                    .text("entry remark", entry.remark)
-                    .text("remark", settlement.remark)
-                    .integer("number", number));
-        requireOneRow(entry);
+        const int changed = settlement.amount == entry.openAmount
+                                ? run(Statement(side.fullStatement).integer("number", number))
+                                : run(Statement(side.partialStatement)
+                                          .money("amount", settlement.amount)
+                                          .text("entry remark", entry.remark)
+                                          .text("remark", settlement.remark)
+                                          .integer("number", number));
+        requireOneRow(changed, entry);
         run(Statement(side.journalStatement)
                 .text("number", entry.number.trimmed())
                 .text("branch", entry.branch.trimmed())
@@ -100,8 +102,8 @@ void settleEntries(const SettlementSide& side, const QList<ChosenEntry>& entries
                    const QString& operatorName) {
     DM1.transaction([&] {
         for (const ChosenEntry& entry : entries) {
-            run(Statement(side.batchDeleteStatement).integer("number", entryNumber(entry.number)));
-            requireOneRow(entry);
+            requireOneRow(run(Statement(side.batchDeleteStatement).integer("number", entryNumber(entry.number))),
+                          entry);
             run(Statement(side.batchJournalStatement)
                     .text("number", entry.number.trimmed())
                     .text("branch", entry.branch.trimmed())

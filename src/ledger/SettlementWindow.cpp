@@ -5,6 +5,7 @@
 #include "store/QueryModel.h"
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
+#include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
@@ -52,10 +53,10 @@ QStringList sortedValues(const QString& statement, const QString& field) {
 } // namespace
 
 SettlementWindow::SettlementWindow(const SettlementWindowConfig& config, QWidget* parent)
-    : TaskWindow(parent,
-                 Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : TaskWindow(parent)
     , config_(config) {
     setObjectName(config.objectName);
+    ui::setCaptionButtons(this, ui::CaptionButton::SystemMenu | ui::CaptionButton::Minimise | ui::CaptionButton::Close);
     setWindowTitle(config.caption);
     entries_ = new TickableEntries(config.query,
                                    {QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("商家"),

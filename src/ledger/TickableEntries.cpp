@@ -1,6 +1,11 @@
 #include "ledger/TickableEntries.h"
 
+#include "store/DbError.h"
 #include "store/QueryModel.h"
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
+
+#include <utility>
 
 namespace ledger {
 
@@ -22,6 +27,7 @@ TickableEntries::TickableEntries(store::QueryModel& source, QStringList fields, 
 }
 
 void TickableEntries::resetTicks() {
+    errorReported_ = false;
     ticked_.assign(std::size_t(source_.rowCount()), 0);
     tickedCount_ = 0;
     total_ = {};
@@ -38,9 +44,10 @@ bool TickableEntries::isTicked(int row) const {
 void TickableEntries::setTicked(int row, bool ticked) {
     if (row < 0 || std::size_t(row) >= ticked_.size() || isTicked(row) == ticked)
         return;
+    const store::Money amount = amountOf(row); // first, so a failed read leaves the tick as it was
     ticked_[std::size_t(row)] = ticked;
     tickedCount_ += ticked ? 1 : -1;
-    total_ += ticked ? amountOf(row) : -amountOf(row);
+    total_ += ticked ? amount : -amount;
     emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
     emit tickedTotalChanged();
 }
@@ -76,11 +83,25 @@ int TickableEntries::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(fields_.size());
 }
 
+void TickableEntries::reportLater(const QString& message) const {
+    // Painting asks for every visible cell: one message for the failure, shown once the painting is over.
+    if (std::exchange(errorReported_, true))
+        return;
+    QMetaObject::invokeMethod(
+        const_cast<TickableEntries*>(this), [message] { ui::showError(message); }, Qt::QueuedConnection);
+}
+
 QVariant TickableEntries::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return text(index.row(), fields_[index.column()]);
+    if (role == Qt::DisplayRole) {
+        try {
+            return text(index.row(), fields_[index.column()]);
+        } catch (const store::DbError& error) {
+            reportLater(error.message());
+            return {};
+        }
+    }
     if (role == Qt::CheckStateRole && index.column() == 0)
         return isTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return {};
@@ -89,8 +110,12 @@ QVariant TickableEntries::data(const QModelIndex& index, int role) const {
 bool TickableEntries::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
         return false;
-    setTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
-    return true;
+    bool ticked = false;
+    ui::guarded([&] {
+        setTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+        ticked = true;
+    });
+    return ticked;
 }
 
 Qt::ItemFlags TickableEntries::flags(const QModelIndex& index) const {

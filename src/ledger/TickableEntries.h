@@ -14,7 +14,8 @@ namespace ledger {
 
 // The open entries of a grid query shown as a list with a check box in front of each row and the
 // columns in the order the settlement list shows them. It keeps the total of the ticked amounts as rows
-// are ticked, so even a list of every open entry stays quick to tick.
+// are ticked, so even a list of every open entry stays quick to tick. A database error while painting or
+// ticking is shown like any other, never let into Qt's event loop.
 class TickableEntries : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -44,12 +45,14 @@ signals:
 private:
     void resetTicks();
     store::Money amountOf(int row) const;
+    void reportLater(const QString& message) const;
 
     store::QueryModel& source_;
     QStringList fields_;
     std::vector<char> ticked_;
     int tickedCount_ = 0;
     store::Money total_;
+    mutable bool errorReported_ = false;
 };
 
 } // namespace ledger

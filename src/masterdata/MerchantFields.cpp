@@ -53,6 +53,11 @@ void MerchantFields::refillCategories() {
     ComboBox1->setCurrentText(text);
 }
 
+Merchant MerchantFields::merchant() const {
+    return {Edit1->text(), ComboBox1->currentText(), Edit2->text(),
+            Edit3->text(), Memo1->toPlainText(),     Memo2->toPlainText()};
+}
+
 void MerchantFields::clearTexts() {
     for (QLineEdit* field : {Edit1, Edit2, Edit3})
         field->clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/Merchants.h"
+
 #include <QStringList>
 
 class QAbstractButton;
@@ -30,6 +32,8 @@ struct MerchantFields {
     QFormLayout* makeLayout() const;
     // Puts the three categories back into the list, keeping the text in the box.
     void refillCategories();
+    // The six fields as typed.
+    Merchant merchant() const;
     // Empties name, contact, telephone, address and remark; the category stays.
     void clearTexts();
 };

@@ -1,6 +1,7 @@
 #include "masterdata/NameEntryWindow.h"
 
 #include "masterdata/FormParts.h"
+#include "masterdata/Merchants.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/WindowParts.h"
@@ -77,11 +78,7 @@ void NameEntryWindow::BitBtn4Click() {
     if (!nameIsFree(Edit1->text()))
         return;
     try {
-        DM1.transaction([this] {
-            DM1.ADOall.close();
-            DM1.ADOall.setSql(Statement(QString::fromUtf8(kind_.insertStatement)).text("name", Edit1->text()));
-            DM1.ADOall.execSql();
-        });
+        addName(kind_, Edit1->text());
     } catch (const store::DbError& error) {
         ui::showMessage(error.message());
         return;

@@ -2,6 +2,7 @@
 
 #include "masterdata/FormParts.h"
 #include "masterdata/MerchantImport.h"
+#include "masterdata/Merchants.h"
 #include "masterdata/Tdaoru.h"
 #include "masterdata/Txiugaihuiyuan.h"
 #include "store/TDM1.h"
@@ -175,18 +176,7 @@ void Txinhuiyuan::BitBtn1Click() {
         return;
     }
     try {
-        DM1.transaction([this] {
-            DM1.ADOall.close();
-            DM1.ADOall.setSql(Statement("insert into 商家([商家名称],[类别],[联系人],[联系电话],[地址],[备注]) values "
-                                        "('{name}','{category}','{contact}','{phone}','{address}','{remark}')")
-                                  .text("name", fields.Edit1->text())
-                                  .text("category", fields.ComboBox1->currentText())
-                                  .text("contact", fields.Edit2->text())
-                                  .text("phone", fields.Edit3->text())
-                                  .text("address", fields.Memo1->toPlainText())
-                                  .text("remark", fields.Memo2->toPlainText()));
-            DM1.ADOall.execSql();
-        });
+        addMerchant(fields.merchant());
     } catch (const store::DbError& error) {
         ui::showMessage(error.message());
         return;

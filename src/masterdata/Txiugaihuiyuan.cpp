@@ -1,6 +1,7 @@
 #include "masterdata/Txiugaihuiyuan.h"
 
 #include "masterdata/FormParts.h"
+#include "masterdata/Merchants.h"
 #include "store/TDM1.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
@@ -73,20 +74,7 @@ void Txiugaihuiyuan::BitBtn1Click() {
     if (!nameIsFree())
         return;
     try {
-        DM1.transaction([this] {
-            DM1.ADOall.close();
-            DM1.ADOall.setSql(
-                Statement("update 商家 set 商家名称='{name}',类别='{category}',联系人='{contact}',"
-                          "联系电话='{phone}',\n地址='{address}',备注='{remark}' where 商家名称='{oldName}'")
-                    .text("name", fields.Edit1->text())
-                    .text("category", fields.ComboBox1->currentText())
-                    .text("contact", fields.Edit2->text())
-                    .text("phone", fields.Edit3->text())
-                    .text("address", fields.Memo1->toPlainText())
-                    .text("remark", fields.Memo2->toPlainText())
-                    .text("oldName", oldName_));
-            DM1.ADOall.execSql();
-        });
+        changeMerchant(oldName_, fields.merchant());
     } catch (const store::DbError& error) {
         ui::showMessage(error.message());
         return;

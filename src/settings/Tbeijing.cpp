@@ -34,8 +34,11 @@ Tbeijing::Tbeijing(MainWindowLook* look, QWidget* parent)
     Button1 = named(new QPushButton(QStringLiteral("...")), "Button1");
     Button2 = named(new QPushButton(QStringLiteral("...")), "Button2");
     Button3 = named(new QPushButton(QStringLiteral("...")), "Button3");
-    for (QPushButton* button : {Button1, Button2, Button3})
+    // Enter must press "确定", never open a file or colour dialog: the choosers are no default buttons.
+    for (QPushButton* button : {Button1, Button2, Button3}) {
         button->setFixedWidth(32);
+        button->setAutoDefault(false);
+    }
 
     RadioGroup1 = named(new QGroupBox(QStringLiteral("是否显示图片中部文字")), "RadioGroup1");
     RadioShow = named(new QRadioButton(QStringLiteral("显示")), "RadioShow");
@@ -70,6 +73,7 @@ Tbeijing::Tbeijing(MainWindowLook* look, QWidget* parent)
 
     BitBtn1 = named(new QPushButton(QStringLiteral("确定")), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
+    BitBtn1->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);

@@ -257,4 +257,15 @@ TEST_F(Login, OperatorWithoutFlagsFindsEveryGatedItemDisabled) {
         EXPECT_FALSE(item(flag.menuItem)->isEnabled()) << flag.menuItem;
 }
 
+TEST_F(Login, RestoringFromMinimisedKeepsWhatWasTypedAndTheCaptionBarHasNoButtons) {
+    EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                          Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    window->show();
+    window->edtpassword->setText(QStringLiteral("typed"));
+    window->showMinimized();
+    window->showNormal();
+    EXPECT_EQ(window->edtpassword->text(), QStringLiteral("typed"));
+    window->hide();
+}
+
 } // namespace

@@ -198,4 +198,18 @@ TEST_F(TemporaryLeave, LockedWindowOpensOnlyWithThePasswordTypedAtLogin) {
     EXPECT_TRUE(window->Edit1->text().isEmpty());
 }
 
+TEST_F(TemporaryLeave, RestoringFromMinimisedKeepsTheLockAndItsCaptionBarHasNoButtons) {
+    EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                          Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    showActive(*window);
+    window->BitBtn1->click();
+    window->Edit1->setText(QStringLiteral("半截"));
+    window->showMinimized();
+    window->showNormal();
+    expectLockedLayout();
+    EXPECT_EQ(window->Edit1->text(), QStringLiteral("半截"));
+    window->reject();
+    expectLockedLayout();
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui/MenuRegistry.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,17 @@ TEST_F(MainWindow, FirstRunQuestionComesWhileNoOpeningBalanceIsJournalled) {
     EXPECT_TRUE(dialogs->shown.isEmpty());
 }
 
+TEST_F(MainWindow, RestoringFromMinimisedDoesNotBringTheLoginBack) {
+    app::AppWindows windows;
+    TMAIN& main = *windows.TMAIN_;
+    main.show();
+    EXPECT_TRUE(main.Timer1.isActive()); // opening shows the login
+    main.Timer1.stop();
+    main.showMinimized();
+    main.showNormal();
+    EXPECT_FALSE(main.Timer1.isActive());
+}
+
 TEST_F(MainWindow, BannerIsCentredOnResize) {
     app::AppWindows windows;
     TMAIN& main = *windows.TMAIN_;
@@ -221,7 +233,7 @@ TEST(SingleInstance, SecondCopyIsRefusedAndAStaleLockIsTakenOver) {
         app::SingleInstance first(lock);
         EXPECT_TRUE(first.isFirst());
         app::SingleInstance second(lock);
-        EXPECT_FALSE(second.isFirst());
+        EXPECT_EQ(second.state(), app::SingleInstance::State::AnotherCopyRuns);
     }
     // A lock left by a process that no longer exists.
     QFile stale(lock);
@@ -230,6 +242,18 @@ TEST(SingleInstance, SecondCopyIsRefusedAndAStaleLockIsTakenOver) {
     stale.close();
     app::SingleInstance next(lock);
     EXPECT_TRUE(next.isFirst());
+}
+
+TEST(SingleInstance, ALockThatCannotBeTakenIsAFailureNotARunningCopy) {
+    QTemporaryDir dir;
+    // A folder that cannot exist, since a file has its name: the lock file can never be created.
+    QFile blocker(dir.filePath("folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString lock = dir.filePath("folder/qandrelsolo.lock");
+    const app::SingleInstance instance(lock);
+    EXPECT_EQ(instance.state(), app::SingleInstance::State::Failed);
+    EXPECT_TRUE(instance.failure().contains(QDir::toNativeSeparators(lock))) << instance.failure().toStdString();
 }
 
 } // namespace

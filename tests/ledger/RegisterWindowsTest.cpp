@@ -153,6 +153,9 @@ TEST_P(RegisterWindowsTest, ShowingListsEveryEntryAtOnceUnderTheTwinsOwnNamesAnd
     showActive(*registerWindow);
     EXPECT_EQ(registerWindow->objectName(), utf8(twin.registerClass));
     EXPECT_EQ(registerWindow->windowTitle(), utf8(twin.registerCaption));
+    // System menu and minimise box only (the close box comes with the system menu).
+    EXPECT_TRUE(registerWindow->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(registerWindow->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(entry->objectName(), utf8(twin.entryClass));
     EXPECT_EQ(entry->windowTitle(), utf8(twin.entryCaption));
     EXPECT_EQ(change->objectName(), utf8(twin.changeClass));
@@ -568,23 +571,24 @@ TEST_P(RegisterWindowsTest, AFailedSaveRollsBackShowsTheErrorAndKeepsTheInputs) 
     const QStringList before = stored();
     for (RegisterForm* form : forms()) {
         SCOPED_TRACE(form->objectName().toStdString());
-        // The register's list is re-run inside the save's transaction; make that fail after the write.
-        column("create table 临时 (x integer)");
-        list().setSql(Statement("select * from 临时"));
-        list().open();
-        column("drop table 临时");
+        // The disk fills up as the entry is written.
+        for (const char* event : {"insert", "update"})
+            column(QStringLiteral("create trigger refuse_%1 before %1 on %2 begin select raise(abort, '磁盘已满'); end")
+                       .arg(QString::fromLatin1(event), table()));
         dialogs->clear();
         form->show();
         fill(*form, QStringLiteral("总店"), QStringLiteral("甲"), QStringLiteral("9"), QStringLiteral("新"));
         form->BitBtn1->click();
         const Shown shown = dialogs->only();
         EXPECT_EQ(shown.kind, Shown::Kind::Message);
-        EXPECT_TRUE(shown.text.contains(QStringLiteral("临时"))) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("磁盘已满"))) << shown.text.toStdString();
         EXPECT_EQ(stored(), before);
         EXPECT_EQ(form->Edit1->text(), QStringLiteral("9"));
         EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("新"));
         EXPECT_TRUE(form->isVisible());
         form->hide();
+        column("drop trigger refuse_insert");
+        column("drop trigger refuse_update");
     }
     EXPECT_FALSE(change->number().isEmpty());
 }

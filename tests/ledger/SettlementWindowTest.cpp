@@ -95,6 +95,9 @@ TEST_P(SettlementWindowTest, ShowingListsEveryEntryByMerchantThenDate) {
     EXPECT_EQ(window->DateTimePicker1->date(), QDate(2026, 3, 4));
     EXPECT_EQ(window->focusWidget(), window->DateTimePicker1);
     EXPECT_TRUE(dialogs->shown.isEmpty());
+    // System menu and minimise box only (the close box comes with the system menu).
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_P(SettlementWindowTest, FullSettlementDeletesTheEntry) {
@@ -255,6 +258,29 @@ TEST_P(SettlementWindowTest, EnterMovesThroughTheSettlementFields) {
         QTest::keyClick(window->BitBtn1, Qt::Key_Return);
         EXPECT_EQ(dialogs->only().text, QStringLiteral("请选择银行账户！"));
     }
+}
+
+TEST_P(SettlementWindowTest, ADatabaseErrorWhilePaintingOrTickingIsShownOnce) {
+    // Rows beyond the first page are read only when the list needs them; the table goes away before that.
+    for (int i = 0; i < 300; ++i)
+        addEntry("丙", "1");
+    window->hide();
+    window->show();
+    ledger::TickableEntries& list = window->entries();
+    ASSERT_EQ(list.rowCount(), 303);
+    column("alter table " + table() + " rename to 别处");
+
+    EXPECT_FALSE(list.data(list.index(300, 1)).isValid());
+    EXPECT_FALSE(list.data(list.index(301, 1)).isValid());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->takeErrors().size(), 1);
+
+    EXPECT_FALSE(list.setData(list.index(302, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(list.isTicked(302));
+    const QStringList errors = dialogs->takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(table())) << errors.first().toStdString();
+    column("alter table 别处 rename to " + table());
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, SettlementWindowTest,

@@ -114,3 +114,18 @@ TEST_F(TbeijingTest, ButtonsFillTheFieldsAndExitWritesNothing) {
 }
 
 } // namespace
+
+TEST_F(TbeijingTest, EnterPressesOkWhereverTheFocusIsAndNeverOpensAChooser) {
+    for (QWidget* focus : std::initializer_list<QWidget*>{window->Edit5, window->Edit1, window->Button1,
+                                                          window->Button2, window->Button3}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        window->show();
+        window->activateWindow();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(window->result(), QDialog::Accepted);
+        EXPECT_TRUE(dialogs->fileRequests.isEmpty());
+    }
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("myini.ini"))));
+}

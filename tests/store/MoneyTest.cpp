@@ -44,15 +44,17 @@ TEST(Money, FormatsAsShortestPlainDecimal) {
 }
 
 TEST(Money, SumsExactly) {
-    // A million two-decimal amounts that a double would round away from the exact total.
-    Money total;
+    // Totals a double gets wrong: a million cents, and ten dimes.
+    Money cents;
     for (int i = 0; i < 1000000; ++i)
-        total += Money::fromUnits((i % 2 ? -1 : 1) * (12345 + i % 97) * 100);
-    Money expected;
-    for (int i = 0; i < 1000000; ++i)
-        expected = expected + Money::fromUnits((i % 2 ? -1 : 1) * (12345 + i % 97) * 100);
-    EXPECT_EQ(total, expected);
+        cents += *Money::parse("0.01");
+    EXPECT_EQ(cents.toString(), QStringLiteral("10000"));
+    Money dimes;
+    for (int i = 0; i < 10; ++i)
+        dimes = dimes + *Money::parse("0.1");
+    EXPECT_EQ(dimes, *Money::parse("1"));
     EXPECT_EQ((*Money::parse("0.1") + *Money::parse("0.2")).toString(), QStringLiteral("0.3"));
+    EXPECT_EQ((*Money::parse("1234567.89") + *Money::parse("-1234567.88")).toString(), QStringLiteral("0.01"));
 }
 
 TEST(Money, RefusalNamesTheText) {

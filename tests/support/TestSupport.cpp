@@ -25,9 +25,13 @@ void ProgramFolderTest::TearDown() {
     ui::setClock({});
     ui::unregisterMenuItems();
     EXPECT_TRUE(dialogs->exhausted()) << "scripted answers left unused";
+    expectEveryErrorAccountedFor();
+    ui::installDialogs(std::move(previousDialogs_));
+}
+
+void ProgramFolderTest::expectEveryErrorAccountedFor() const {
     EXPECT_TRUE(dialogs->unexpectedErrors().isEmpty())
         << "error messages the test did not expect: " << dialogs->unexpectedErrors().join(u'|').toStdString();
-    ui::installDialogs(std::move(previousDialogs_));
 }
 
 QString ProgramFolderTest::path(const QString& relative) const {

@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QTemporaryDir>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -17,6 +18,8 @@ protected:
     void TearDown() override;
 
     QString path(const QString& relative) const;
+    // Fails the test when an error message was shown that the test did not take; run at every test's end.
+    void expectEveryErrorAccountedFor() const;
     // Runs one statement on a second handle-free query and returns the first column of every row as text.
     QStringList column(const QString& sql) const;
     // Writes a settings file with these raw bytes.

@@ -1,0 +1,47 @@
+#include "masterdata/Merchants.h"
+
+#include "store/TDM1.h"
+
+using store::DM1;
+using store::Statement;
+
+namespace masterdata {
+
+namespace {
+
+void write(const Statement& statement) {
+    DM1.transaction([&] {
+        store::Query query(DM1.ADOConnection1);
+        query.setSql(statement);
+        query.execSql();
+    });
+}
+
+Statement& bindMerchant(Statement& statement, const Merchant& merchant) {
+    return statement.text("name", merchant.name)
+        .text("category", merchant.category)
+        .text("contact", merchant.contact)
+        .text("phone", merchant.phone)
+        .text("address", merchant.address)
+        .text("remark", merchant.remark);
+}
+
+} // namespace
+
+void addMerchant(const Merchant& merchant) {
+    Statement insert("insert into 商家([商家名称],[类别],[联系人],[联系电话],[地址],[备注]) values "
+                     "('{name}','{category}','{contact}','{phone}','{address}','{remark}')");
+    write(bindMerchant(insert, merchant));
+}
+
+void changeMerchant(const QString& oldName, const Merchant& merchant) {
+    Statement update("update 商家 set 商家名称='{name}',类别='{category}',联系人='{contact}',"
+                     "联系电话='{phone}',\n地址='{address}',备注='{remark}' where 商家名称='{oldName}'");
+    write(bindMerchant(update, merchant).text("oldName", oldName));
+}
+
+void addName(const NameListKind& kind, const QString& name) {
+    write(Statement(QString::fromUtf8(kind.insertStatement)).text("name", name));
+}
+
+} // namespace masterdata

@@ -36,6 +36,8 @@ Tjiecunbaobiao::Tjiecunbaobiao(QWidget* parent)
     DBGridEh2->setSortingEnabled(true);
     DBGridEh2->setFindEnabled(true);
 
+    for (QPushButton* button : {BitBtn5, BitBtn4, BitBtn2})
+        button->setMinimumSize(button->sizeHint().width() + 24, 30);
     auto* list = new QGroupBox(QStringLiteral("银行账户资金列表"));
     (new QVBoxLayout(list))->addWidget(DBGridEh2);
     auto* layout = new QVBoxLayout(this);

@@ -48,9 +48,9 @@ Tzhichu::Tzhichu(QWidget* parent)
 
     RadioGroup1 = named(new RadioGroup(QStringLiteral("请选择"), {QStringLiteral("收入"), QStringLiteral("支出")}, 2),
                         "RadioGroup1");
-    Label1 = named(new QLabel, "Label1");
+    Label1 = named(new QLabel(QStringLiteral("支出金额")), "Label1");
     Edit1 = named(new AmountField(false), "Edit1");
-    Label2 = named(new QLabel, "Label2");
+    Label2 = named(new QLabel(QStringLiteral("提款人")), "Label2");
     ComboBox2 = comboBox("ComboBox2");
     Label5 = named(new QLabel(QStringLiteral("银行账户")), "Label5");
     ComboBox4 = comboBox("ComboBox4");
@@ -58,7 +58,7 @@ Tzhichu::Tzhichu(QWidget* parent)
     ComboBox3 = comboBox("ComboBox3");
     Label6 = named(new QLabel(QStringLiteral("分店")), "Label6");
     ComboBox5 = comboBox("ComboBox5");
-    Label4 = named(new QLabel, "Label4");
+    Label4 = named(new QLabel(QStringLiteral("支出说明")), "Label4");
     ComboBox1 = comboBox("ComboBox1");
     BitBtn1 = named(new QPushButton(QStringLiteral("保存")), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
@@ -77,6 +77,8 @@ Tzhichu::Tzhichu(QWidget* parent)
         fields->addWidget(field, row, 1);
         ++row;
     }
+    for (QPushButton* button : {BitBtn1, BitBtn2})
+        button->setMinimumSize(90, 30);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
     layout->setSpacing(14);

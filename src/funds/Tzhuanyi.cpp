@@ -51,6 +51,8 @@ Tzhuanyi::Tzhuanyi(QWidget* parent)
     BitBtn1 = named(new QPushButton(QStringLiteral("保存")), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
 
+    for (QPushButton* button : {BitBtn1, BitBtn2})
+        button->setMinimumSize(90, 30);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 16);
     layout->addWidget(captioned(QStringLiteral("选择转出账户"), ComboBox1));

@@ -24,6 +24,7 @@ using ui::named;
 namespace {
 
 constexpr int incomeIndex = 0;
+constexpr int expenditureIndex = 1;
 
 // The drop-down lists keep their items sorted; an empty value is no choice worth offering.
 QStringList sortedValues(const QString& statement, const QString& field) {
@@ -108,17 +109,16 @@ Tzhichu::Tzhichu(QWidget* parent)
 
 void Tzhichu::FormShow() {
     Edit1->clear();
-    for (ui::RefillingComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+    for (ui::RefillingComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
         box->empty();
     ComboBox4->addItems(
         sortedValues(QStringLiteral("select distinct 银行账户 from 银行账户 "), QStringLiteral("银行账户")));
     ComboBox4->setCurrentIndex(ComboBox4->count() > 0 ? 0 : -1);
-    ComboBox5->empty();
     ComboBox5->addItems(sortedValues(QStringLiteral("select * from 分店名称 "), QStringLiteral("分店名称")));
     ComboBox5->setCurrentIndex(ComboBox5->count() > 0 ? 0 : -1);
     // Through income to expenditure, so the window always opens on "支出" whatever was chosen last time.
     RadioGroup1->setItemIndex(incomeIndex);
-    RadioGroup1->setItemIndex(1);
+    RadioGroup1->setItemIndex(expenditureIndex);
     Edit1->setFocus();
 }
 

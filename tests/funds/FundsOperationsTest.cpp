@@ -157,19 +157,11 @@ TEST_F(TransferTest, QuotesAreStoredAsTyped) {
               (QStringList{"乙账户/it's '1'--", "O'Neil/it's '1'--"}));
 }
 
-class BalanceListTest : public funds_testing::FundsTest {
-protected:
-    QStringList listed() const {
-        QStringList rows;
-        for (int row = 0; row < DM1.ADOQuery13.rowCount(); ++row)
-            rows << DM1.ADOQuery13.text(row, "银行账户") + ":" + DM1.ADOQuery13.text(row, "金额");
-        return rows;
-    }
-};
+class BalanceListTest : public funds_testing::FundsTest {};
 
 TEST_F(BalanceListTest, OneRowPerAccountOfTheJournal) {
     funds::openBalanceList(DM1.ADOQuery13);
-    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(balanceList().isEmpty());
     EXPECT_EQ(DM1.ADOQuery13.sum("金额"), Money());
 
     addAccount("无流水账户"); // no journal rows: not listed
@@ -182,13 +174,13 @@ TEST_F(BalanceListTest, OneRowPerAccountOfTheJournal) {
     journal("", "1");
     journal("透支账户", "-99.99");
     funds::openBalanceList(DM1.ADOQuery13);
-    EXPECT_EQ(listed(), (QStringList{":-2", "已删除账户:7", "现金账户:69.8", "透支账户:-99.99"}));
+    EXPECT_EQ(balanceList(), (QStringList{":-2", "已删除账户:7", "现金账户:69.8", "透支账户:-99.99"}));
     EXPECT_EQ(DM1.ADOQuery13.sum("金额"), yuan("-25.19"));
 
     // Every opening reads the journal afresh.
     journal("现金账户", "0.2");
     funds::openBalanceList(DM1.ADOQuery13);
-    EXPECT_EQ(listed()[2], QStringLiteral("现金账户:70"));
+    EXPECT_EQ(balanceList()[2], QStringLiteral("现金账户:70"));
     EXPECT_EQ(DM1.ADOQuery13.sum("金额"), yuan("-24.99"));
 }
 
@@ -197,7 +189,7 @@ TEST_F(BalanceListTest, FollowsTheLedgerWhenItIsOpenedAgain) {
     funds::openBalanceList(DM1.ADOQuery13);
     DM1.ADOConnection1.reopen();
     funds::openBalanceList(DM1.ADOQuery13);
-    EXPECT_EQ(listed(), QStringList{"现金账户:5"});
+    EXPECT_EQ(balanceList(), QStringList{"现金账户:5"});
 }
 
 } // namespace

@@ -47,6 +47,13 @@ protected:
             "ifnull(银行账户,'<null>') || '|' || 日期 || '|' || 金额 || '|' || ifnull(商家,'<null>') || '|' || "
             "ifnull(说明,'<null>') || '|' || ifnull(经手人,'<null>') from 应收款还款记录 order by rowid");
     }
+    // The rows of the balance list as "account:balance".
+    static QStringList balanceList() {
+        QStringList rows;
+        for (int row = 0; row < store::DM1.ADOQuery13.rowCount(); ++row)
+            rows << store::DM1.ADOQuery13.text(row, "银行账户") + ":" + store::DM1.ADOQuery13.text(row, "金额");
+        return rows;
+    }
     QString total() const { return column("select ifnull(sum(金额),0) from 应收款还款记录").value(0); }
 };
 

@@ -255,12 +255,6 @@ protected:
         window->ComboBox2->setEditText(to);
         window->Edit10->setText(remark);
     }
-    QStringList balances() const {
-        QStringList rows;
-        for (int row = 0; row < DM1.ADOQuery13.rowCount(); ++row)
-            rows << DM1.ADOQuery13.text(row, "银行账户") + ":" + DM1.ADOQuery13.text(row, "金额");
-        return rows;
-    }
     std::unique_ptr<funds::Tzhuanyi> window;
 };
 
@@ -307,7 +301,7 @@ TEST_F(TzhuanyiTest, TypingWithEnterTransfersAndTheBalancesFollow) {
     EXPECT_EQ(shown.text, QStringLiteral("银行账户间资金转移保存成功！"));
     EXPECT_EQ(shown.caption, QStringLiteral("提示"));
     EXPECT_EQ(shown.icon, ui::Icon::Information);
-    EXPECT_EQ(balances(), (QStringList{"乙账户:100", "甲账户:400"}));
+    EXPECT_EQ(balanceList(), (QStringList{"乙账户:100", "甲账户:400"}));
     EXPECT_EQ(DM1.ADOQuery13.sum("金额"), store::Money::parse("500"));
     // The accounts stay for the next transfer.
     EXPECT_EQ(window->Edit1->text(), QString());
@@ -321,7 +315,7 @@ TEST_F(TzhuanyiTest, TypingWithEnterTransfersAndTheBalancesFollow) {
     fill(" -50 ", " cash ", "Cash", "");
     window->BitBtn1->click();
     EXPECT_EQ(dialogs->only().text, QStringLiteral("银行账户间资金转移保存成功！"));
-    EXPECT_EQ(balances(), (QStringList{"Cash:-50", "cash:50", "乙账户:100", "甲账户:400"}));
+    EXPECT_EQ(balanceList(), (QStringList{"Cash:-50", "cash:50", "乙账户:100", "甲账户:400"}));
 }
 
 TEST_F(TzhuanyiTest, ChecksComeInOrderAndStoreNothing) {
@@ -366,7 +360,7 @@ TEST_F(TzhuanyiTest, ChecksComeInOrderAndStoreNothing) {
         EXPECT_EQ(window->Edit10->text(), QStringLiteral("备用金"));
     }
     EXPECT_EQ(journalRows().size(), 1);
-    EXPECT_EQ(balances(), QStringList{"甲账户:500"});
+    EXPECT_EQ(balanceList(), QStringList{"甲账户:500"});
 }
 
 TEST_F(TzhuanyiTest, AFailedSecondRowStoresNeitherAndSaysNoSuccess) {
@@ -377,7 +371,7 @@ TEST_F(TzhuanyiTest, AFailedSecondRowStoresNeitherAndSaysNoSuccess) {
     EXPECT_EQ(shown.kind, Shown::Kind::Message);
     EXPECT_TRUE(shown.text.contains(QStringLiteral("磁盘已满"))) << shown.text.toStdString();
     EXPECT_EQ(journalRows().size(), 1);
-    EXPECT_EQ(balances(), QStringList{"甲账户:500"});
+    EXPECT_EQ(balanceList(), QStringList{"甲账户:500"});
     EXPECT_EQ(window->Edit1->text(), QStringLiteral("100"));
 }
 

@@ -1,0 +1,31 @@
+#include "funds/Balances.h"
+
+#include "store/TDM1.h"
+
+namespace funds {
+
+using store::DM1;
+using store::Statement;
+
+QString balanceStatement() {
+    return QStringLiteral("select 银行账户,sum(金额) as 金额 from 应收款还款记录 group by 银行账户 order by 银行账户");
+}
+
+void openBalanceList(store::QueryModel& list) {
+    list.close();
+    store::Query query(DM1.ADOConnection1);
+    // The temporary table belongs to this connection and goes with it; every opening fills it afresh.
+    DM1.transaction([&] {
+        for (const QString& sql :
+             {QStringLiteral("create temp table if not exists 账户结存 (银行账户 text, 金额 integer)"),
+              QStringLiteral("delete from temp.账户结存"),
+              QStringLiteral("insert into temp.账户结存 (银行账户,金额) ") + balanceStatement()}) {
+            query.setSql(Statement(sql));
+            query.execSql();
+        }
+    });
+    list.setSql(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by 银行账户")));
+    list.open();
+}
+
+} // namespace funds

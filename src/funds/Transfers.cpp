@@ -1,0 +1,29 @@
+#include "funds/Transfers.h"
+
+#include "store/TDM1.h"
+
+namespace funds {
+
+using store::DM1;
+using store::Statement;
+
+void transferBetweenAccounts(const Transfer& transfer) {
+    const QString insert =
+        QStringLiteral("insert into 应收款还款记录([类别],[银行账户],[日期],[金额],[说明],[经手人]) values "
+                       "('账户间资金转移','{account}','{date}',{amount},'{remark}','{operator}')");
+    const std::pair<QString, store::Money> rows[] = {{transfer.to, transfer.amount}, {transfer.from, -transfer.amount}};
+    store::Query query(DM1.ADOConnection1);
+    DM1.transaction([&] {
+        for (const auto& [account, amount] : rows) {
+            query.setSql(Statement(insert)
+                             .text(QStringLiteral("account"), account)
+                             .date(QStringLiteral("date"), transfer.day)
+                             .money(QStringLiteral("amount"), amount)
+                             .text(QStringLiteral("remark"), transfer.remark)
+                             .text(QStringLiteral("operator"), transfer.operatorName));
+            query.execSql();
+        }
+    });
+}
+
+} // namespace funds

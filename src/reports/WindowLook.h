@@ -1,0 +1,13 @@
+#pragma once
+
+class QGroupBox;
+class QWidget;
+
+namespace reports {
+
+// A group whose caption is red while what it holds keeps the usual colours.
+void redCaption(QGroupBox& group);
+// Red text, and bold.
+void redBold(QWidget& widget);
+
+} // namespace reports

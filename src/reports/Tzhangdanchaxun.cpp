@@ -42,13 +42,6 @@ QList<ui::GridColumn> billColumns() {
     };
 }
 
-QDateEdit* datePicker(const char* name) {
-    auto* picker = named(new QDateEdit, name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
 void reopen(store::QueryModel& query, const Statement& statement) {
     query.close();
     query.setSql(statement);

@@ -42,13 +42,6 @@ const JournalList journalLists[] = {
 
 const QString transfers = QStringLiteral("账户间资金转移");
 
-QDateEdit* datePicker(const char* name) {
-    auto* picker = named(new QDateEdit, name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
 } // namespace
 
 Tzhichubaobiao::Tzhichubaobiao(QWidget* parent)

@@ -1,5 +1,6 @@
 #include "reports/WindowLook.h"
 
+#include <QDateEdit>
 #include <QGroupBox>
 
 namespace reports {
@@ -26,6 +27,15 @@ void redBold(QWidget& widget) {
     QFont bold = widget.font();
     bold.setBold(true);
     widget.setFont(bold);
+}
+
+QDateEdit* datePicker(const char* name) {
+    auto* picker = new QDateEdit;
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("2026-03-04")) + 48);
+    return picker;
 }
 
 } // namespace reports

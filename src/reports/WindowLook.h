@@ -1,5 +1,6 @@
 #pragma once
 
+class QDateEdit;
 class QGroupBox;
 class QWidget;
 
@@ -9,5 +10,7 @@ namespace reports {
 void redCaption(QGroupBox& group);
 // Red text, and bold.
 void redBold(QWidget& widget);
+// A date picker with its calendar, wide enough for the whole date.
+QDateEdit* datePicker(const char* name);
 
 } // namespace reports

@@ -4,7 +4,7 @@
 // For every filter combination: the query command until the first rows and the footer are painted, beside the
 // SQLite C API's time for the same work (the first page of the ordered statement plus the count and sum over
 // it); and a sort on a title click, beside SQLite's time to step through the statement in that order.
-// QANDREL_BENCH_TRY_INDEXES=1 adds candidate indexes for a second run and drops them again afterwards.
+// QANDREL_BENCH_TRY_INDEXES=1 adds candidate indexes for the run and drops them again at its end.
 #include "LedgerGenerator.h"
 #include "reports/BillStatements.h"
 #include "reports/MovementStatements.h"
@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -86,6 +87,11 @@ double milliseconds(const std::function<void()>& work) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The engine's figure is the best of three runs, so a busy machine does not flatter our ratio.
+double bestOfThree(const std::function<void()>& work) {
+    return std::min({milliseconds(work), milliseconds(work), milliseconds(work)});
+}
+
 QString withoutOrder(const QString& sql) {
     return sql.left(sql.lastIndexOf(QStringLiteral(" order by ")));
 }
@@ -93,7 +99,7 @@ QString withoutOrder(const QString& sql) {
 // SQLite's own time for what the grid shows first: the first page of the ordered statement, then the row count
 // and amount sum over the whole result.
 double sqliteFirstPage(const store::Statement& statement) {
-    return milliseconds([&] {
+    return bestOfThree([&] {
         Raw page(statement.sqliteText(), statement.bindings());
         page.step(store::QueryModel::rowsPerPage);
         Raw footer(QStringLiteral("select count(*), sum(金额) from (%1)").arg(withoutOrder(statement.sqliteText())),
@@ -104,7 +110,7 @@ double sqliteFirstPage(const store::Statement& statement) {
 
 // SQLite's own time for stepping through every row of the statement ordered by `field`.
 double sqliteSorted(const store::Statement& statement, const QString& field) {
-    return milliseconds([&] {
+    return bestOfThree([&] {
         Raw sorted(
             QStringLiteral("select * from (%1) order by \"%2\"").arg(withoutOrder(statement.sqliteText()), field),
             statement.bindings());
@@ -296,12 +302,17 @@ void printWorst() {
     firstPages.clear();
 }
 
+// Each filter column first, then the report's order and the summed amount, so a filtered list comes in order
+// and its footer reads the index alone.
 const char* const candidateIndexes[] = {
     "create index if not exists 日记账_分店账户日期 on 应收款还款记录 (分店, 银行账户, 日期, 金额)",
     "create index if not exists 日记账_类别账户日期 on 应收款还款记录 (类别, 银行账户, 日期, 金额)",
+    "create index if not exists 日记账_商家账户日期 on 应收款还款记录 (商家, 银行账户, 日期, 金额)",
+    "create index if not exists 日记账_日期 on 应收款还款记录 (日期, 金额)",
 };
 const char* const candidateDrops[] = {"drop index if exists 日记账_分店账户日期",
-                                      "drop index if exists 日记账_类别账户日期"};
+                                      "drop index if exists 日记账_类别账户日期",
+                                      "drop index if exists 日记账_商家账户日期", "drop index if exists 日记账_日期"};
 
 } // namespace
 
@@ -309,8 +320,23 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
     benchmark::Initialize(&argc, argv);
+    // The candidate indexes live only for this run.
+    const bool tryIndexes = qEnvironmentVariable("QANDREL_BENCH_TRY_INDEXES") == QStringLiteral("1");
+    if (tryIndexes) {
+        for (const char* sql : candidateIndexes) {
+            const double ms =
+                milliseconds([sql] { sqlite3_exec(DM1.ADOConnection1.handle(), sql, nullptr, nullptr, nullptr); });
+            std::printf("%s: %.0f ms\n", sql, ms);
+        }
+    }
+    for (const char* list : {"select  distinct 商家  from 应收款还款记录 order by 商家 ",
+                             "select  distinct 分店 from 应收款还款记录 order by 分店 ",
+                             "select distinct 银行账户 from 应收款还款记录 order by 银行账户 "})
+        std::printf("list at showing, SQLite alone %.1f ms: %s\n",
+                    bestOfThree([list] { Raw(QString::fromUtf8(list), {}).step(); }), list);
     {
         reports::Tzhichubaobiao movementWindow;
         reports::Tzhangdanchaxun billWindow;
@@ -320,27 +346,16 @@ int main(int argc, char** argv) {
                     milliseconds([] { movements->show(); }));
         std::printf("showing the bill query (lists, both whole lists): %.1f ms\n", milliseconds([] { bills->show(); }));
 
-        registerAll({});
+        registerAll(tryIndexes ? "+indexes" : "");
         benchmark::RunSpecifiedBenchmarks();
         printWorst();
-
-        if (qEnvironmentVariable("QANDREL_BENCH_TRY_INDEXES") == QStringLiteral("1")) {
-            for (const char* sql : candidateIndexes) {
-                const double ms =
-                    milliseconds([sql] { sqlite3_exec(DM1.ADOConnection1.handle(), sql, nullptr, nullptr, nullptr); });
-                std::printf("%s: %.0f ms\n", sql, ms);
-            }
-            benchmark::ClearRegisteredBenchmarks();
-            registerAll("+indexes");
-            benchmark::RunSpecifiedBenchmarks();
-            printWorst();
-            for (const char* sql : candidateDrops)
-                sqlite3_exec(DM1.ADOConnection1.handle(), sql, nullptr, nullptr, nullptr);
-        }
         DM1.ADOQuery6.close();
         DM1.ADOQuery7.close();
         DM1.ADOQuery14.close();
     }
+    if (tryIndexes)
+        for (const char* sql : candidateDrops)
+            sqlite3_exec(DM1.ADOConnection1.handle(), sql, nullptr, nullptr, nullptr);
     benchmark::Shutdown();
     DM1.ADOConnection1.close();
     return 0;

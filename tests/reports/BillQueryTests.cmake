@@ -1,1 +1,1 @@
-set(BILL_QUERY_TESTS)
+set(BILL_QUERY_TESTS BillQueryFixture.h BillStatementsTest.cpp TzhangdanchaxunTest.cpp TzhichubaobiaoTest.cpp)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/Statement.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace reports {
+
+// Both ends are included.
+struct DateRange {
+    QDate from;
+    QDate to;
+};
+
+// What the bill query filters by; an empty optional means "all".
+struct BillFilter {
+    std::optional<QString> branch;
+    std::optional<QString> merchant;
+    std::optional<DateRange> dates;
+};
+
+enum class BillTable { Receivables, Payables };
+
+// The statement listing the open entries of `table` that pass `filter`, ordered by date.
+store::Statement billStatement(BillTable table, const BillFilter& filter);
+
+} // namespace reports

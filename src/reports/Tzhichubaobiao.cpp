@@ -1,0 +1,206 @@
+#include "reports/Tzhichubaobiao.h"
+
+#include "reports/FilterLists.h"
+#include "reports/WindowLook.h"
+#include "store/TDM1.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
+#include "ui/RefillingComboBox.h"
+#include "ui/WindowParts.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace reports {
+
+using store::DM1;
+using store::Statement;
+using ui::named;
+
+namespace {
+
+struct JournalList {
+    ui::RefillingComboBox* Tzhichubaobiao::*list;
+    const char* allItem;
+    const char* statement;
+    const char* field;
+};
+
+const JournalList journalLists[] = {
+    {&Tzhichubaobiao::ComboBox1, "全部商家", "select  distinct 商家  from 应收款还款记录 order by 商家 ", "商家"},
+    {&Tzhichubaobiao::ComboBox2, "全部分店", "select  distinct 分店 from 应收款还款记录 order by 分店 ", "分店"},
+    {&Tzhichubaobiao::ComboBox3, "全部银行账户", "select distinct 银行账户 from 应收款还款记录 order by 银行账户 ",
+     "银行账户"},
+};
+
+const QString transfers = QStringLiteral("账户间资金转移");
+
+} // namespace
+
+Tzhichubaobiao::Tzhichubaobiao(QWidget* parent)
+    : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowCloseButtonHint)
+    , DateTimePicker1(datePicker("DateTimePicker1"))
+    , DateTimePicker2(datePicker("DateTimePicker2"))
+    , CheckBox1(named(new QCheckBox(QStringLiteral("查询全部日期")), "CheckBox1"))
+    , ComboBox1(named(new ui::RefillingComboBox, "ComboBox1"))
+    , ComboBox2(named(new ui::RefillingComboBox, "ComboBox2"))
+    , ComboBox3(named(new ui::RefillingComboBox, "ComboBox3"))
+    , ComboBox4(named(new QComboBox, "ComboBox4"))
+    , BitBtn1(named(new QPushButton(QStringLiteral("查询")), "BitBtn1"))
+    , BitBtn4(named(new QPushButton(QStringLiteral("导出到EXCEL")), "BitBtn4"))
+    , BitBtn2(named(new QPushButton(QStringLiteral("退出")), "BitBtn2"))
+    , Label4(named(new QLabel(QStringLiteral("注意：正数代表收入，负数代表支出！")), "Label4"))
+    , DBGridEh1(named(new ui::DataGrid, "DBGridEh1")) {
+    setObjectName(QStringLiteral("Tzhichubaobiao"));
+    setWindowTitle(QStringLiteral("银行账户资金收支报表"));
+    buildLayout();
+
+    ui::onClick(BitBtn1, this, &Tzhichubaobiao::BitBtn1Click);
+    ui::onClick(BitBtn4, this, &Tzhichubaobiao::BitBtn4Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    for (const JournalList& entry : journalLists)
+        connect(this->*entry.list, &ui::RefillingComboBox::aboutToShowPopup, this,
+                [this] { ui::guarded([this] { refillLists(false); }); });
+}
+
+void Tzhichubaobiao::buildLayout() {
+    for (QComboBox* list : {static_cast<QComboBox*>(ComboBox1), static_cast<QComboBox*>(ComboBox2),
+                            static_cast<QComboBox*>(ComboBox3), ComboBox4}) {
+        list->setMinimumContentsLength(10);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
+    redBold(*Label4);
+
+    auto* dates = new QGridLayout;
+    dates->addWidget(new QLabel(QStringLiteral("开始日期")), 0, 0);
+    dates->addWidget(DateTimePicker1, 0, 1);
+    dates->addWidget(new QLabel(QStringLiteral("结束日期")), 1, 0);
+    dates->addWidget(DateTimePicker2, 1, 1);
+    dates->addWidget(CheckBox1, 2, 0, 1, 2);
+
+    auto* names = new QGridLayout;
+    names->addWidget(new QLabel(QStringLiteral("商家")), 0, 0);
+    names->addWidget(ComboBox1, 0, 1);
+    names->addWidget(new QLabel(QStringLiteral("分店")), 1, 0);
+    names->addWidget(ComboBox2, 1, 1);
+    names->setRowStretch(2, 1);
+
+    auto* kinds = new QGridLayout;
+    kinds->addWidget(new QLabel(QStringLiteral("银行账户")), 0, 0);
+    kinds->addWidget(ComboBox3, 0, 1);
+    kinds->addWidget(new QLabel(QStringLiteral("类   别")), 1, 0);
+    kinds->addWidget(ComboBox4, 1, 1);
+    kinds->setRowStretch(2, 1);
+
+    BitBtn1->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {BitBtn1, BitBtn4, BitBtn2}) {
+        button->setMinimumSize(96, 36);
+        buttons->addWidget(button);
+    }
+    auto* commands = new QVBoxLayout;
+    commands->addLayout(buttons);
+    commands->addWidget(Label4);
+    commands->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(dates);
+    top->addSpacing(16);
+    top->addLayout(names);
+    top->addSpacing(16);
+    top->addLayout(kinds);
+    top->addSpacing(16);
+    top->addLayout(commands);
+    top->addStretch(1);
+
+    DBGridEh1->setColumns({
+        {QStringLiteral("日期"), {}, 80, ui::Footer::fixed(QStringLiteral("合计行数"))},
+        {QStringLiteral("银行账户"), {}, 80, ui::Footer::rowCount()},
+        {QStringLiteral("分店"), {}, 80, ui::Footer::none()},
+        {QStringLiteral("商家"), {}, 200, ui::Footer::fixed(QStringLiteral("合计金额"))},
+        {QStringLiteral("金额"), QStringLiteral("金额(元)"), 90, ui::Footer::sum()},
+        {QStringLiteral("说明"), {}, 200, ui::Footer::none()},
+        {QStringLiteral("经手人"), {}, 70, ui::Footer::none()},
+        {QStringLiteral("类别"), {}, 100, ui::Footer::none()},
+    });
+    DBGridEh1->setModel(&DM1.ADOQuery14);
+    DBGridEh1->setHint(QStringLiteral("单击列头排序，Ctrl+单击列头按多列排序，Ctrl+F查找"));
+    auto* listGroup = new QGroupBox(QStringLiteral("银行账户资金收支报表"));
+    (new QVBoxLayout(listGroup))->addWidget(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(listGroup, 1);
+
+    setTabOrder(DateTimePicker1, DateTimePicker2);
+    setTabOrder(DateTimePicker2, CheckBox1);
+    setTabOrder(CheckBox1, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, ComboBox3);
+    setTabOrder(ComboBox3, ComboBox4);
+    setTabOrder(ComboBox4, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn4);
+    setTabOrder(BitBtn4, BitBtn2);
+    resize(1040, 640);
+}
+
+void Tzhichubaobiao::refillLists(bool reset) {
+    for (const JournalList& entry : journalLists) {
+        const QStringList values =
+            DM1.ADOall.values(Statement(QString::fromUtf8(entry.statement)), QString::fromUtf8(entry.field));
+        QComboBox& list = *(this->*entry.list);
+        if (reset)
+            resetFilterList(list, QString::fromUtf8(entry.allItem), values);
+        else
+            refillFilterList(list, QString::fromUtf8(entry.allItem), values);
+    }
+}
+
+void Tzhichubaobiao::FormShow() {
+    DateTimePicker1->setDate(ui::today());
+    DateTimePicker2->setDate(ui::today());
+    CheckBox1->setChecked(true);
+    ComboBox4->clear();
+    ComboBox4->addItems(
+        {QStringLiteral("全部"), transfers, QStringLiteral("应收款结帐"), QStringLiteral("应付款结帐")});
+    ComboBox4->setCurrentIndex(0);
+    refillLists(true);
+    BitBtn1Click();
+}
+
+MovementFilter Tzhichubaobiao::filter() const {
+    MovementFilter filter;
+    filter.account = filterValue(*ComboBox3);
+    filter.branch = filterValue(*ComboBox2);
+    filter.merchant = filterValue(*ComboBox1);
+    if (ComboBox4->currentIndex() > 0)
+        filter.category = ComboBox4->currentText();
+    if (!CheckBox1->isChecked())
+        filter.dates = DateRange{DateTimePicker1->date(), DateTimePicker2->date()};
+    return filter;
+}
+
+void Tzhichubaobiao::BitBtn1Click() {
+    // Transfers carry no merchant and no branch.
+    if (ComboBox4->currentIndex() == 1) {
+        ComboBox1->setCurrentIndex(0);
+        ComboBox2->setCurrentIndex(0);
+    }
+    DM1.ADOQuery14.close();
+    DM1.ADOQuery14.setSql(movementStatement(filter()));
+    DM1.ADOQuery14.open();
+}
+
+void Tzhichubaobiao::BitBtn4Click() {
+    exporter_.run(*DBGridEh1, QStringLiteral("银行账户资金收支报表"));
+}
+
+} // namespace reports

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -206,15 +207,28 @@ const QHash<QString, QStringList>& ledgerColumns() {
     return columns;
 }
 
-struct Progress {
-    const KeepGoing* keepGoing;
-    bool stopped = false;
-};
-
-int progressStep(void* context) {
-    auto* progress = static_cast<Progress*>(context);
-    progress->stopped = !(*progress->keepGoing)();
-    return progress->stopped ? 1 : 0;
+// Runs integrity_check on its own thread, so the caller can keep its window alive meanwhile (SQLite does the
+// whole check inside one step, where no progress handler is called). `keepGoing` is asked before the check and
+// then every 50 ms; false interrupts it and sets `stopped`.
+QStringList integrityFindings(sqlite3* db, const KeepGoing& keepGoing, bool& stopped) {
+    stopped = keepGoing && !keepGoing();
+    if (stopped)
+        return {};
+    auto check = std::async(std::launch::async, [db] {
+        return rows(db, QStringLiteral("pragma integrity_check"), QStringLiteral("无法读取文件"));
+    });
+    while (check.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (!stopped && keepGoing && !keepGoing()) {
+            stopped = true;
+            sqlite3_interrupt(db);
+        }
+    try {
+        return check.get();
+    } catch (const DbError&) {
+        if (stopped)
+            return {};
+        throw;
+    }
 }
 
 // What can be told from the file without opening it as a database.
@@ -333,17 +347,10 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
                 if (!present.contains(column))
                     return refuse(QStringLiteral("数据表“%1”缺少字段“%2”").arg(table, column));
         }
-        Progress progress{&keepGoing};
-        if (keepGoing)
-            sqlite3_progress_handler(db.db, 20000, &progressStep, &progress);
-        QStringList findings;
-        try {
-            findings = rows(db.db, QStringLiteral("pragma integrity_check"), reading);
-        } catch (const DbError&) {
-            if (progress.stopped)
-                return FileCheck{FileCheck::Outcome::Cancelled, {}};
-            throw;
-        }
+        bool stopped = false;
+        const QStringList findings = integrityFindings(db.db, keepGoing, stopped);
+        if (stopped)
+            return FileCheck{FileCheck::Outcome::Cancelled, {}};
         if (findings != QStringList{QStringLiteral("ok")})
             return refuse(
                 QStringLiteral("文件已损坏（完整性检查：%1）").arg(findings.mid(0, 3).join(QStringLiteral("；"))));

@@ -71,7 +71,6 @@ Tzhengli::Tzhengli(QWidget* parent)
                                          QStringLiteral("余额变化"), QStringLiteral("删除后余额")}),
                            "BalanceChanges");
     PreviewNote = named(new QLabel, "PreviewNote");
-    PreviewNote->setWordWrap(true);
 
     BitBtn1 = named(new QPushButton(QStringLiteral("确定")), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
@@ -135,7 +134,7 @@ void Tzhengli::refreshPreview() {
 
     QString note = preview.totalRows() == 0 ? QStringLiteral("所选日期之前没有数据，不会删除任何记录。")
                                             : QStringLiteral("删除的应收款、应付款是尚未结清的欠款，删除后不再记录。");
-    note += QStringLiteral("按“确定”后，程序先把当前账本备份到“backup”文件夹，然后删除。");
+    note += QStringLiteral("\n按“确定”后，程序先把当前账本备份到“backup”文件夹，然后删除。");
     PreviewNote->setText(note);
 }
 

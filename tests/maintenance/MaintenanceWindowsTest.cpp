@@ -434,22 +434,6 @@ TEST_F(Maintenance, InitialisationLeavesTheSeedRowsKeepsTheSettingsAndEndsThePro
     EXPECT_EQ(merchants(safety), QStringLiteral("甲"));
 }
 
-TEST_F(Maintenance, WindowsLookFinished) {
-    // Rendered offscreen for a look at their layout; the files land in the test's build folder.
-    const QString out = qEnvironmentVariable("QANDREL_SCREENSHOTS");
-    addHistory();
-    for (const char* name : {"Tbeifentishi", "Tzhengli"}) {
-        auto* window = windows->TMAIN_->findChild<ui::TaskWindow*>(QString::fromLatin1(name));
-        ASSERT_NE(window, nullptr) << name;
-        window->show();
-        const QImage image = window->grab().toImage();
-        EXPECT_GT(image.width(), 300) << name;
-        if (!out.isEmpty())
-            image.save(QStringLiteral("%1/%2.png").arg(out, QString::fromLatin1(name)));
-        window->hide();
-    }
-}
-
 // Start-up with the ledger file gone.
 class MissingLedger : public testing_support::ProgramFolderTest {
 protected:

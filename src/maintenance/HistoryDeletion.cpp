@@ -1,0 +1,89 @@
+#include "maintenance/HistoryDeletion.h"
+
+#include "store/TDM1.h"
+
+#include <QMap>
+
+namespace maintenance {
+
+using store::DM1;
+using store::Money;
+using store::Statement;
+
+namespace {
+
+struct DatedTable {
+    const char* name;
+    const char* amountColumn;
+};
+
+// In the order the rows are deleted.
+const DatedTable datedTables[] = {
+    {"应付款", "金额"},         {"应收款", "金额"},         {"日常支出记录", "支出金额"},
+    {"应付款还款记录", "金额"}, {"应收款还款记录", "金额"},
+};
+
+} // namespace
+
+qint64 HistoryDeletionPreview::totalRows() const {
+    qint64 total = 0;
+    for (const Table& table : tables)
+        total += table.rows;
+    return total;
+}
+
+QStringList historyTables() {
+    QStringList names;
+    for (const DatedTable& table : datedTables)
+        names << QString::fromUtf8(table.name);
+    return names;
+}
+
+HistoryDeletionPreview previewHistoryDeletion(QDate day) {
+    HistoryDeletionPreview preview;
+    store::Query q(DM1.ADOConnection1);
+    for (const DatedTable& table : datedTables) {
+        const QString amount = QString::fromUtf8(table.amountColumn);
+        q.setSql(Statement(QStringLiteral("select count(*) as 行数, sum(%1) as %1 from %2 where 日期<#{d}#")
+                               .arg(amount, QString::fromUtf8(table.name)))
+                     .date("d", day));
+        q.open();
+        preview.tables.append({QString::fromUtf8(table.name), q.integer(QStringLiteral("行数")), q.money(amount)});
+    }
+
+    QMap<QString, HistoryDeletionPreview::Account> accounts;
+    q.setSql(Statement(QStringLiteral("select 银行账户, count(*) as 行数, sum(金额) as 金额 from 应收款还款记录 "
+                                      "where 日期<#{d}# group by 银行账户"))
+                 .date("d", day));
+    for (q.open(); !q.eof(); q.next()) {
+        auto& account = accounts[q.text(QStringLiteral("银行账户"))];
+        account.name = q.text(QStringLiteral("银行账户"));
+        account.deletedRows = q.integer(QStringLiteral("行数"));
+        account.change = -q.money(QStringLiteral("金额"));
+    }
+    if (!accounts.isEmpty()) {
+        q.setSql(Statement(QStringLiteral("select 银行账户, sum(金额) as 金额 from 应收款还款记录 group by 银行账户")));
+        for (q.open(); !q.eof(); q.next()) {
+            const auto found = accounts.find(q.text(QStringLiteral("银行账户")));
+            if (found != accounts.end())
+                found->balance = q.money(QStringLiteral("金额"));
+        }
+    }
+    q.close();
+    preview.accounts = accounts.values();
+    return preview;
+}
+
+void deleteHistoryBefore(QDate day) {
+    DM1.transaction([day] {
+        store::Query q(DM1.ADOConnection1);
+        for (const DatedTable& table : datedTables) {
+            q.setSql(Statement(QStringLiteral("delete  from %1 where 日期<#{d}#").arg(QString::fromUtf8(table.name)))
+                         .date("d", day));
+            q.execSql();
+        }
+        q.close();
+    });
+}
+
+} // namespace maintenance

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace maintenance {
+
+// Empties every table and writes the three seed rows (现金账户, 总店, 系统管理员 with every flag and no
+// password), in one transaction: a statement that fails leaves the ledger as it was. The settings file and
+// the backups are not touched.
+void initialiseLedger();
+
+} // namespace maintenance

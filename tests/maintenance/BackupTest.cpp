@@ -1,0 +1,289 @@
+#include "LedgerFiles.h"
+#include "TestSupport.h"
+
+#include "maintenance/Backup.h"
+#include "store/DbError.h"
+#include "store/Schema.h"
+#include "store/TDM1.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+using namespace ledger_files;
+using maintenance::FileCheck;
+using Outcome = maintenance::FileCheck::Outcome;
+
+namespace {
+
+class Backup : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        QDir(folder.path()).mkpath(QStringLiteral("backup"));
+    }
+    QString ledger() const { return path(QStringLiteral("mdb/zhangwu.mdb")); }
+    QString receivableCount(const QString& file) const {
+        return fileColumn(file, QStringLiteral("select count(*) from 应收款")).value(0);
+    }
+    // Garbles the middle of the receivables table's root page; with enough rows it is an interior page, so
+    // every lookup through it goes astray. Opening the ledger still works: only the table is hurt.
+    void damageReceivablesTable(const QString& file) const {
+        const int size = pageSize(file);
+        overwrite(file, qint64(rootPage(file, QStringLiteral("应收款")) - 1) * size + 8, QByteArray(size / 2, '\xA5'));
+    }
+};
+
+TEST_F(Backup, CopyHoldsTheLedgerAndReplacesTheEarlierBackup) {
+    const QString target = path(QStringLiteral("backup/2026-03-04.bak"));
+    addReceivables(3, QStringLiteral("2026-03-01"));
+    maintenance::backupLedger(target);
+    EXPECT_EQ(maintenance::checkLedgerFile(target).outcome, Outcome::Sound);
+    EXPECT_EQ(receivableCount(target), QStringLiteral("3"));
+
+    addReceivables(2, QStringLiteral("2026-03-02"));
+    maintenance::backupLedger(target);
+    EXPECT_EQ(receivableCount(target), QStringLiteral("5"));
+    EXPECT_EQ(fileColumn(target, QStringLiteral("pragma application_id")),
+              QStringList{QString::number(store::Schema::applicationId)});
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(path(QStringLiteral("backup"))).entryList(QDir::Files), QStringList{"2026-03-04.bak"});
+}
+
+TEST_F(Backup, AWriteNotYetCommittedIsNeverCopied) {
+    const QString target = path(QStringLiteral("backup/x.bak"));
+    store::DM1.transaction([&] {
+        run(QStringLiteral("insert into 商家(商家名称) values('未提交')"));
+        EXPECT_THROW(maintenance::backupLedger(target), store::DbError);
+    });
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(Backup, AFailureSaysWhyAndLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        QString target;
+        const char* reason;
+    };
+    QDir(folder.path()).mkpath(QStringLiteral("backup/taken.bak/inside"));
+    const Case cases[] = {
+        {"missing folder", path(QStringLiteral("nowhere/x.bak")), "不存在"},
+        {"a folder holds the name", path(QStringLiteral("backup/taken.bak")), "无法把文件改名为"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            maintenance::backupLedger(c.target);
+            ADD_FAILURE() << "no error";
+        } catch (const store::DbError& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.reason))) << error.what();
+        }
+        EXPECT_FALSE(QFile::exists(c.target + QStringLiteral(".part")));
+    }
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("backup/taken.bak"))).isDir());
+}
+
+TEST_F(Backup, ADamagedLedgerIsFoundAndTheLastGoodBackupKept) {
+    addReceivables(600, QStringLiteral("2026-03-01"), 200);
+    const QString target = path(QStringLiteral("backup/2026-03-04.bak"));
+    maintenance::backupLedger(target);
+    const QByteArray good = readBytes(target);
+
+    store::DM1.ADOConnection1.close();
+    damageReceivablesTable(ledger());
+    store::DM1.ADOConnection1.open(ledger()); // a damaged table does not stop the ledger from opening
+
+    try {
+        maintenance::backupLedger(target);
+        ADD_FAILURE() << "a damaged ledger was backed up";
+    } catch (const store::DbError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("账本文件已损坏"))) << error.what();
+    }
+    EXPECT_EQ(readBytes(target), good);
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+}
+
+// A backup process killed at random moments: whatever is found under the backup's name afterwards is a whole,
+// sound ledger (or nothing before the first backup finished).
+TEST_F(Backup, AKilledBackupNeverLeavesADamagedFileUnderItsName) {
+    constexpr int rows = 5000;
+    addReceivables(rows, QStringLiteral("2026-03-01"), 600); // about 10 MB, so a kill often lands mid-copy
+    const QString target = path(QStringLiteral("backup/killed.bak"));
+    const QStringList arguments{ledger(), target};
+
+    // How long the worker takes to start and to make one backup, so the kills spread over both.
+    QElapsedTimer clock;
+    QProcess calibration;
+    clock.start();
+    calibration.start(QStringLiteral(BACKUP_WORKER), arguments);
+    ASSERT_TRUE(calibration.waitForStarted());
+    QList<qint64> finishedAt;
+    while (finishedAt.size() < 2 && calibration.waitForReadyRead(30000))
+        while (calibration.canReadLine())
+            if (calibration.readLine().startsWith("done"))
+                finishedAt << clock.elapsed();
+    calibration.kill();
+    calibration.waitForFinished();
+    ASSERT_EQ(finishedAt.size(), 2) << calibration.readAllStandardError().toStdString();
+    QFile::remove(target);
+    const qint64 round = std::max<qint64>(finishedAt[1] - finishedAt[0], 1);
+    const qint64 span = finishedAt[0] + 2 * round;
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", span " << span << " ms, round " << round << " ms");
+    QRandomGenerator random(seed);
+    int killedMidBackup = 0;
+    int finished = 0;
+    for (int kill = 0; kill < 24; ++kill) {
+        QProcess worker;
+        worker.start(QStringLiteral(BACKUP_WORKER), arguments);
+        ASSERT_TRUE(worker.waitForStarted());
+        QThread::msleep(random.bounded(quint32(span)));
+        worker.kill();
+        worker.waitForFinished();
+        finished += int(worker.readAllStandardOutput().count("done"));
+        if (QFile::exists(target + QStringLiteral(".part")))
+            ++killedMidBackup;
+        if (!QFile::exists(target))
+            continue;
+        const FileCheck check = maintenance::checkLedgerFile(target);
+        ASSERT_EQ(check.outcome, Outcome::Sound) << "kill " << kill << ": " << check.reason.toStdString();
+        ASSERT_EQ(receivableCount(target), QString::number(rows)) << "kill " << kill;
+    }
+    RecordProperty("killedMidBackup", killedMidBackup);
+    RecordProperty("backupsFinished", finished);
+    EXPECT_GT(killedMidBackup, 0) << "no kill landed while a backup was being written";
+    EXPECT_GT(finished, 0) << "no backup ever finished";
+}
+
+// Makes a file from a good backup of the ledger, for restore to refuse.
+using FileMaker = void (*)(const QString& good, const QString& chosen);
+
+struct Refusal {
+    const char* name;
+    FileMaker make;
+    const char* reason;
+};
+
+void flipBit(const QString& file, qint64 offset, int bit) {
+    QByteArray bytes = readBytes(file);
+    bytes[offset] = char(bytes[offset] ^ (1 << bit));
+    writeBytes(file, bytes);
+}
+
+const Refusal refusals[] = {
+    {"EmptyFile", [](const QString&, const QString& chosen) { writeBytes(chosen, {}); }, "文件是空的"},
+    {"TruncatedLedger",
+     [](const QString& good, const QString& chosen) {
+         const QByteArray bytes = readBytes(good);
+         writeBytes(chosen, bytes.left(bytes.size() / 2));
+     },
+     "损坏"},
+    {"FlippedBitInTheHeader",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         flipBit(chosen, 3, 1);
+     },
+     "不是数据库文件"},
+    {"FlippedBitInATablePage",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         // The cell count of the receivables table's root page.
+         flipBit(chosen, qint64(rootPage(good, QStringLiteral("应收款")) - 1) * pageSize(good) + 4, 2);
+     },
+     "损坏"},
+    {"TextFile",
+     [](const QString&, const QString& chosen) { writeBytes(chosen, QStringLiteral("账本\n备份\n").toUtf8()); },
+     "不是数据库文件"},
+    {"AnotherProgramsDatabase",
+     [](const QString&, const QString& chosen) {
+         execute(chosen, QStringLiteral("create table 商家(名称 text); insert into 商家 values('x')"));
+     },
+     "别的程序"},
+    {"TableDropped",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("drop table 应付款还款记录"));
+     },
+     "缺少数据表“应付款还款记录”"},
+    {"ColumnMissing",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("drop table 商家; create table 商家(商家名称 text, 类别 text)"));
+     },
+     "数据表“商家”缺少字段“联系人”"},
+    {"NewerProgramsLedger",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("pragma user_version=%1").arg(store::Schema::userVersion + 1));
+     },
+     "更新版本"},
+};
+
+class RestoreRefuses : public Backup, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(RestoreRefuses, AndTheLiveLedgerStaysByteForByte) {
+    addReceivables(600, QStringLiteral("2026-03-01"), 200);
+    const QString good = path(QStringLiteral("backup/good.bak"));
+    maintenance::backupLedger(good);
+    const QString chosen = path(QStringLiteral("chosen.bak"));
+    GetParam().make(good, chosen);
+    addReceivables(1, QStringLiteral("2026-03-02"));
+    const QByteArray before = readBytes(ledger());
+
+    const QString keep = path(QStringLiteral("backup/恢复前.bak"));
+    const auto result = maintenance::restoreLedger(chosen, ledger(), keep);
+    EXPECT_EQ(result.check.outcome, Outcome::Refused);
+    EXPECT_TRUE(result.check.reason.contains(QString::fromUtf8(GetParam().reason)))
+        << result.check.reason.toStdString();
+    EXPECT_EQ(readBytes(ledger()), before);
+    EXPECT_TRUE(store::DM1.ADOConnection1.isOpen());
+    EXPECT_FALSE(QFile::exists(keep));
+    EXPECT_FALSE(QFile::exists(ledger() + QStringLiteral(".restore")));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"601"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RestoreRefuses, testing::ValuesIn(refusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Backup, AGoodBackupIsRestoredAndTheReplacedLedgerKept) {
+    addReceivables(2, QStringLiteral("2026-03-01"));
+    const QString good = path(QStringLiteral("elsewhere.bak"));
+    maintenance::backupLedger(good);
+    addReceivables(5, QStringLiteral("2026-03-02"));
+    store::DM1.ADOConnection1.close();
+    const QByteArray replaced = readBytes(ledger());
+    store::DM1.ADOConnection1.open(ledger());
+
+    const QString keep = maintenance::replacedLedgerPath(QDateTime(QDate(2026, 3, 4), QTime(9, 30, 0)));
+    EXPECT_EQ(keep, path(QStringLiteral("backup/恢复前-2026-03-04-093000.bak")));
+    const auto result = maintenance::restoreLedger(good, ledger(), keep);
+    EXPECT_EQ(result.check.outcome, Outcome::Sound);
+    EXPECT_EQ(result.replacedKeptAs, keep);
+    EXPECT_FALSE(store::DM1.ADOConnection1.isOpen());
+    EXPECT_EQ(readBytes(ledger()), readBytes(good));
+    EXPECT_EQ(readBytes(keep), replaced);
+    // The kept ledger is itself a backup that can be restored.
+    EXPECT_EQ(maintenance::checkLedgerFile(keep).outcome, Outcome::Sound);
+    EXPECT_EQ(receivableCount(keep), QStringLiteral("7"));
+
+    store::DM1.ADOConnection1.open(ledger());
+    EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"2"});
+}
+
+TEST_F(Backup, StoppingTheCheckChangesNothing) {
+    const QString good = path(QStringLiteral("backup/good.bak"));
+    maintenance::backupLedger(good);
+    const QByteArray before = readBytes(ledger());
+    const auto result =
+        maintenance::restoreLedger(good, ledger(), path(QStringLiteral("backup/keep.bak")), [] { return false; });
+    EXPECT_EQ(result.check.outcome, Outcome::Cancelled);
+    EXPECT_EQ(readBytes(ledger()), before);
+    EXPECT_TRUE(store::DM1.ADOConnection1.isOpen());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("backup/keep.bak"))));
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "app/TMAIN.h"
 
 #include "app/MarqueeLabel.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "settings/SettingsFile.h"
 #include "store/ProgramFolder.h"
 #include "store/TDM1.h"
@@ -132,6 +133,8 @@ TMAIN::TMAIN(QWidget* parent)
     hooks.startFirstRunTimer = [this] { Timer2.start(); };
     hooks.quitWithoutBackup = [this] { quitWithoutBackup(); };
 
+    // A missing ledger is offered back from the newest backup before an empty one is made.
+    maintenance::offerBackupForMissingLedger();
     try {
         store::DM1.ADOConnection1.open(store::programPath(QStringLiteral("mdb/zhangwu.mdb")));
         connected_ = true;
@@ -359,11 +362,15 @@ void TMAIN::N18Click() {
 }
 
 void TMAIN::closeEvent(QCloseEvent* event) {
-    if (!closingConfirmed_ && !ui::ask(QStringLiteral("确实要退出本系统吗？"), QStringLiteral("系统提示"))) {
-        event->ignore();
-        return;
+    if (!closingConfirmed_) {
+        if (!ui::ask(QStringLiteral("确实要退出本系统吗？"), QStringLiteral("系统提示"))) {
+            event->ignore();
+            return;
+        }
+        closingConfirmed_ = true;
+        // Only a confirmed close backs up; restore and initialisation end through quitWithoutBackup.
+        maintenance::exitBackup();
     }
-    closingConfirmed_ = true;
     event->accept();
 }
 

@@ -146,6 +146,37 @@ TEST_F(MainWindow, ClosingAsksAndOnlyOkCloses) {
     dialogs->answer({true});
     main.close();
     EXPECT_FALSE(main.isVisible());
+    // The confirmed close made the day's backup and asked about a second copy.
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("backup/2026-03-04.bak"))));
+    EXPECT_EQ(dialogs->modalWindows, QStringList{QStringLiteral("Tbeifentishi")});
+}
+
+TEST_F(MainWindow, EndingWithoutTheClosingQuestionMakesNoBackup) {
+    app::AppWindows windows;
+    windows.TMAIN_->show();
+    ui::mainWindowHooks().quitWithoutBackup();
+    EXPECT_FALSE(windows.TMAIN_->isVisible());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("backup/2026-03-04.bak"))));
+    EXPECT_TRUE(dialogs->shown.isEmpty());
+}
+
+TEST_F(MainWindow, AMissingLedgerIsOfferedBackFromTheNewestBackupBeforeAnEmptyOneIsMade) {
+    {
+        app::AppWindows windows;
+        store::DM1.ADOall.setSql(store::Statement("insert into 分店名称([分店名称]) values('东店')"));
+        store::DM1.ADOall.execSql();
+        dialogs->answer({true});
+        windows.TMAIN_->close();
+    }
+    store::DM1.close();
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("mdb/zhangwu.mdb"))));
+    dialogs->clear();
+    dialogs->answer({true});
+    app::AppWindows windows;
+    ASSERT_TRUE(windows.started());
+    EXPECT_TRUE(dialogs->texts().join(u'|').contains(QStringLiteral("2026-03-04.bak")))
+        << dialogs->texts().join(u'|').toStdString();
+    EXPECT_EQ(column("select 分店名称 from 分店名称 order by rowid"), (QStringList{"总店", "东店"}));
 }
 
 TEST_F(MainWindow, DisplaySettingsChangeTheMainWindowAtOnceAndSurviveARestart) {

@@ -33,16 +33,17 @@ JournalRow readRow(const store::QueryModel& journal, int row) {
             amount.isNull() ? Money() : amount.value<Money>()};
 }
 
+// Settlement rows always carry their account and date, so the account-date-amount index finds the row.
 bool stillInLedger(const JournalRow& r) {
     store::Query q(DM1.ADOConnection1);
-    q.setSql(Statement("select count(*) as 条数 from 应收款还款记录 where 类别='{category}' and "
-                       "ifnull(编号,'')='{number}' and 金额={amount} and ifnull(银行账户,'')='{account}' and "
-                       "ifnull(日期,'')='{date}' and ifnull(分店,'')='{branch}' and ifnull(商家,'')='{merchant}'")
-                 .text(QStringLiteral("category"), r.category)
-                 .text(QStringLiteral("number"), r.number)
-                 .money(QStringLiteral("amount"), r.amount)
+    q.setSql(Statement("select count(*) as 条数 from 应收款还款记录 where 银行账户='{account}' and 日期='{date}' "
+                       "and 金额={amount} and 类别='{category}' and ifnull(编号,'')='{number}' and "
+                       "ifnull(分店,'')='{branch}' and ifnull(商家,'')='{merchant}'")
                  .text(QStringLiteral("account"), r.account)
                  .text(QStringLiteral("date"), r.date)
+                 .money(QStringLiteral("amount"), r.amount)
+                 .text(QStringLiteral("category"), r.category)
+                 .text(QStringLiteral("number"), r.number)
                  .text(QStringLiteral("branch"), r.branch)
                  .text(QStringLiteral("merchant"), r.merchant));
     q.open();

@@ -1,1 +1,1 @@
-set(HISTORY_TESTS)
+set(HISTORY_TESTS HistoryStatementsTest.cpp)

@@ -10,6 +10,9 @@ using store::Statement;
 
 void deleteBooking(store::QueryModel& cashBook, int row) {
     DM1.transaction([&] {
+        // A row that vanished under the grid reads as empty.
+        if (cashBook.value(row, QStringLiteral("ID")).isNull())
+            throw RecordGone();
         const QString id = cashBook.text(row, QStringLiteral("ID"));
         const QVariant amount = cashBook.value(row, QStringLiteral("支出金额"));
 

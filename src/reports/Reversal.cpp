@@ -56,6 +56,9 @@ ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::Que
                                   QDate today) {
     ReversalOutcome outcome = ReversalOutcome::EntryRaised;
     DM1.transaction([&] {
+        // A row that vanished under the grid reads as empty.
+        if (journal.value(row, QStringLiteral("类别")).isNull())
+            throw RecordGone();
         const JournalRow r = readRow(journal, row);
         if (r.category != side.category)
             throw store::DbError(QStringLiteral("这一行不是%1记录，未做任何更改！").arg(side.category));

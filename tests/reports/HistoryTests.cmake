@@ -1,1 +1,1 @@
-set(HISTORY_TESTS HistoryStatementsTest.cpp)
+set(HISTORY_TESTS HistoryStatementsTest.cpp ReversalTest.cpp)

@@ -50,6 +50,7 @@ QDateEdit* datePicker(const char* name) {
     auto* picker = named(new QDateEdit, name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
     return picker;
 }
 

@@ -94,7 +94,7 @@ double milliseconds(const std::function<void()>& work) {
 // Times `work` once per iteration after an untimed `prepare`, and reports the engine's time for `engine`
 // (measured in the same run, after the timed iterations) beside it.
 void measure(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& work,
-             const std::function<void()>& engine) {
+             const std::function<double()>& engineMilliseconds) {
     double total = 0;
     for (auto _ : state) {
         prepare();
@@ -105,11 +105,17 @@ void measure(benchmark::State& state, const std::function<void()>& prepare, cons
     const double ours = total / double(state.iterations());
     double sqlite = 0;
     for (int i = 0; i < 3; ++i)
-        sqlite += milliseconds(engine) / 3;
+        sqlite += engineMilliseconds() / 3;
     state.counters["sqlite_ms"] = sqlite;
     state.counters["ratio"] = ours / sqlite;
     if (!dialogs->errors.isEmpty())
         state.SkipWithError(dialogs->errors.join(u'|').toStdString().c_str());
+}
+
+// As measure(), with the engine's time taken around `statements`.
+void measureStatements(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& work,
+                       const std::function<void()>& statements) {
+    measure(state, prepare, work, [&] { return milliseconds(statements); });
 }
 
 const QString receivableSql = reports::settlementHistoryStatement(ledger::receivables(), {}).sqliteText();
@@ -117,7 +123,7 @@ const QString payableSql = reports::settlementHistoryStatement(ledger::payables(
 
 // Showing the history window: three lists from the journal, both grids with their footers, first page painted.
 void openHistory(benchmark::State& state) {
-    measure(
+    measureStatements(
         state, [] { history->hide(); },
         [] {
             history->show();
@@ -135,7 +141,7 @@ void openHistory(benchmark::State& state) {
 
 // The query button alone: both grids with footers and the first page, without the lists.
 void queryHistory(benchmark::State& state) {
-    measure(
+    measureStatements(
         state, [] {},
         [] {
             history->BitBtn1Click();
@@ -148,7 +154,7 @@ void queryHistory(benchmark::State& state) {
 }
 
 void sortHistoryByAmount(benchmark::State& state) {
-    measure(
+    measureStatements(
         state, [] { history->BitBtn1Click(); },
         [] {
             history->DBGridEh1->clickTitle(3);
@@ -158,7 +164,7 @@ void sortHistoryByAmount(benchmark::State& state) {
 }
 
 void openCashBook(benchmark::State& state) {
-    measure(
+    measureStatements(
         state, [] { cashBook->hide(); },
         [] {
             cashBook->show();
@@ -174,7 +180,7 @@ void openCashBook(benchmark::State& state) {
 }
 
 void showAllCashBook(benchmark::State& state) {
-    measure(
+    measureStatements(
         state, [] {},
         [] {
             cashBook->BitBtn3Click();
@@ -184,7 +190,7 @@ void showAllCashBook(benchmark::State& state) {
 }
 
 void sortCashBookByAmount(benchmark::State& state) {
-    measure(
+    measureStatements(
         state, [] { cashBook->BitBtn3Click(); },
         [] {
             cashBook->DBGridEh2->clickTitle(2);
@@ -195,7 +201,7 @@ void sortCashBookByAmount(benchmark::State& state) {
 
 // The same statements a reversal runs, straight through the C API, in one transaction, on the last row of
 // the grid's statement.
-void engineReversal() {
+double engineReversal() {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray last =
         QStringLiteral("select rowid,编号,分店,商家,银行账户,日期,金额 from 应收款还款记录 where 类别='应收款结帐' "
@@ -207,6 +213,8 @@ void engineReversal() {
     auto text = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))); };
     const QVariantList row{text(1), text(2), text(3), text(4), text(5), sqlite3_column_int64(stmt, 6)};
     sqlite3_finalize(stmt);
+    QElapsedTimer timer;
+    timer.start();
     sqlite3_exec(db(), "begin", nullptr, nullptr, nullptr);
     step(QStringLiteral("select count(*) from 应收款还款记录 where 银行账户=? and 日期=? and 金额=? and "
                         "类别='应收款结帐' and ifnull(编号,'')=? and ifnull(分店,'')=? and ifnull(商家,'')=?"),
@@ -215,9 +223,10 @@ void engineReversal() {
     step(QStringLiteral("update 应收款 set 金额=金额+? where 编号=?"), {row[5], row[0].toLongLong()});
     step(QStringLiteral("delete from 应收款还款记录 where rowid=?"), {rowid});
     sqlite3_exec(db(), "commit", nullptr, nullptr, nullptr);
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void engineDeletion() {
+double engineDeletion() {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db(), "select ID,日期,时间,支出金额 from 日常支出记录 order by ID desc limit 1", -1, &stmt,
                        nullptr);
@@ -227,6 +236,8 @@ void engineDeletion() {
                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2))),
                            sqlite3_column_int64(stmt, 3)};
     sqlite3_finalize(stmt);
+    QElapsedTimer timer;
+    timer.start();
     sqlite3_exec(db(), "begin", nullptr, nullptr, nullptr);
     step(QStringLiteral("select count(*) from 日常支出记录 where ID=? and ifnull(日期,'')=? and ifnull(时间,'')=? "
                         "and ifnull(支出金额,0)=?"),
@@ -234,6 +245,7 @@ void engineDeletion() {
     step(QStringLiteral("delete from 应收款还款记录 where (类别='日常收支') and (编号=?)"), {QString::number(id)});
     step(QStringLiteral("delete from 日常支出记录 where rowid=?"), {id});
     sqlite3_exec(db(), "commit", nullptr, nullptr, nullptr);
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void openCopy() {

@@ -335,6 +335,18 @@ TEST_F(TlishijiluTest, ASettlementReversedMeanwhileIsReportedAndTheListsAreReadA
     EXPECT_EQ(rows(window->DBGridEh1), QStringList{"2026-02-05|乙|50|银行"});
 }
 
+TEST_F(TlishijiluTest, AFailedReversalShowsTheDatabaseErrorInsteadOfSuccess) {
+    run("create temp trigger keep_journal before delete on 应收款还款记录 begin select raise(abort, '磁盘已满'); end");
+    dialogs->answer({true, true, true});
+    window->N2->trigger();
+    const QStringList errors = dialogs->takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("磁盘已满"))) << errors.first().toStdString();
+    EXPECT_FALSE(dialogs->texts().contains(QStringLiteral("应付款结账记录删除成功！")));
+    EXPECT_EQ(entry(QStringLiteral("应付款"), payable), QStringLiteral("600000|货款收"));
+    EXPECT_EQ(rows(window->DBGridEh2), QStringList{"2026-01-20|丙|-20|现金账户"});
+}
+
 TEST_F(TlishijiluTest, PrintsEachListUnderTheStoreNameAndExportsEachGrid) {
     // WenQuanYi Zen Hei reads back from a PDF as written.
     const QStringList substitutes = QFont::substitutes(QStringLiteral("宋体"));

@@ -1,1 +1,5 @@
-set(HISTORY_SOURCES HistoryWindows.cpp)
+set(HISTORY_SOURCES
+    HistoryWindows.cpp
+    HistoryStatements.h HistoryStatements.cpp CashBookStatements.h CashBookStatements.cpp
+    RecordGone.h Reversal.h Reversal.cpp CashBookDeletion.h CashBookDeletion.cpp
+    Tlishijilu.h Tlishijilu.cpp Tshouzhibaobiao.h Tshouzhibaobiao.cpp)

@@ -1,1 +1,1 @@
-set(HISTORY_TESTS)
+set(HISTORY_TESTS HistoryStatementsTest.cpp ReversalTest.cpp TlishijiluTest.cpp TshouzhibaobiaoTest.cpp)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ledger/Settlement.h"
+#include "store/Statement.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace reports {
+
+// The filters of the settlement history; an empty optional is "all".
+struct HistoryFilter {
+    std::optional<QString> account;
+    std::optional<QString> branch;
+    std::optional<QString> merchant;
+    // Set unless "查询全部日期" is ticked.
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+};
+
+// The settlements of one side (receivables or payables) that pass the filter, ordered by date.
+store::Statement settlementHistoryStatement(const ledger::SettlementSide& side, const HistoryFilter& filter);
+
+// The three lists of the history window, drawn from the journal itself.
+inline const QString historyMerchantList = QStringLiteral("select  distinct 商家  from 应收款还款记录 order by 商家 ");
+inline const QString historyBranchList = QStringLiteral("select  distinct 分店 from 应收款还款记录 order by 分店 ");
+inline const QString historyAccountList =
+    QStringLiteral("select distinct 银行账户 from 应收款还款记录 order by 银行账户 ");
+
+} // namespace reports

@@ -1,0 +1,305 @@
+#include "reports/Tlishijilu.h"
+
+#include "access/CurrentOperator.h"
+#include "ledger/Settlement.h"
+#include "output/Layout.h"
+#include "output/ReportPreview.h"
+#include "reports/HistoryStatements.h"
+#include "reports/Reversal.h"
+#include "store/TDM1.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/Handler.h"
+#include "ui/WindowParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace reports {
+
+using store::DM1;
+using store::Statement;
+using ui::named;
+
+namespace {
+
+const char* const receivableQuestions[3] = {
+    "确实删除该笔应收款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
+    "再次核对,确实删除该笔应收款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
+    "第三次核对,确实删除该笔应收款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
+};
+const char* const payableQuestions[3] = {
+    "确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
+    "再次核对,确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
+    "第三次核对,确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
+};
+
+QComboBox* filterList(const char* name) {
+    auto* list = named(new QComboBox, name);
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->setMinimumContentsLength(12);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return list;
+}
+
+QDateEdit* datePicker(const char* name) {
+    auto* picker = named(new QDateEdit, name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
+    return picker;
+}
+
+void refill(QComboBox* list, const QString& first, const QString& statement, const QString& field) {
+    list->clear();
+    list->addItem(first);
+    list->addItems(DM1.ADOall.values(Statement(statement), field));
+    list->setCurrentIndex(0);
+}
+
+ui::DataGrid* settlementGrid(const char* name, store::QueryModel& query) {
+    auto* grid = named(new ui::DataGrid, name);
+    grid->setColumns({
+        {QStringLiteral("日期"), {}, 80, ui::Footer::fixed(QStringLiteral("合计条数"))},
+        {QStringLiteral("分店"), {}, 65, ui::Footer::rowCount()},
+        {QStringLiteral("商家"), {}, 100, ui::Footer::fixed(QStringLiteral("合计金额"))},
+        {QStringLiteral("金额"), {}, 70, ui::Footer::sum()},
+        {QStringLiteral("说明"), {}, 70, {}},
+        {QStringLiteral("银行账户"), {}, 70, {}},
+    });
+    grid->setModel(&query);
+    return grid;
+}
+
+void openQuery(store::QueryModel& query, const Statement& statement) {
+    query.close();
+    query.setSql(statement);
+    query.open();
+}
+
+} // namespace
+
+std::optional<QString> chosenFilter(const QComboBox& list) {
+    const QString text = list.currentText();
+    int index = list.currentIndex();
+    if (index < 0 || list.itemText(index) != text)
+        index = list.findText(text, Qt::MatchExactly);
+    if (index == 0)
+        return std::nullopt;
+    return text.trimmed();
+}
+
+Tlishijilu::Tlishijilu(QWidget* parent)
+    : TaskWindow(parent,
+                 Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    , ComboBox1(filterList("ComboBox1"))
+    , ComboBox2(filterList("ComboBox2"))
+    , ComboBox3(filterList("ComboBox3"))
+    , DateTimePicker1(datePicker("DateTimePicker1"))
+    , DateTimePicker2(datePicker("DateTimePicker2"))
+    , CheckBox1(named(new QCheckBox(QStringLiteral("查询全部日期")), "CheckBox1"))
+    , BitBtn1(named(new QPushButton(QStringLiteral("查询结账历史记录")), "BitBtn1"))
+    , RzMenuButton1(named(new QPushButton(QStringLiteral("删除结账历史记录")), "RzMenuButton1"))
+    , PopupMenu3(named(new QMenu(this), "PopupMenu3"))
+    , N3(named(PopupMenu3->addAction(QStringLiteral("删除应收款结账历史记录")), "N3"))
+    , N4((PopupMenu3->addSeparator(), named(PopupMenu3->addAction(QStringLiteral("删除应付款结账历史记录")), "N4")))
+    , BitBtn6(named(new QPushButton(QStringLiteral("退出")), "BitBtn6"))
+    , BitBtn4(named(new QPushButton(QStringLiteral("打印应收款结账记录")), "BitBtn4"))
+    , BitBtn7(named(new QPushButton(QStringLiteral("打印应付款结账记录")), "BitBtn7"))
+    , BitBtn5(named(new QPushButton(QStringLiteral("应收款结账记录导出到EXCEL")), "BitBtn5"))
+    , BitBtn8(named(new QPushButton(QStringLiteral("应付款结账记录导出到EXCEL")), "BitBtn8"))
+    , DBGridEh1(settlementGrid("DBGridEh1", DM1.ADOQuery4))
+    , DBGridEh2(settlementGrid("DBGridEh2", DM1.ADOQuery5))
+    , PopupMenu1(named(new QMenu(this), "PopupMenu1"))
+    , N1(named(PopupMenu1->addAction(QStringLiteral("删除应收款结账记录")), "N1"))
+    , PopupMenu2(named(new QMenu(this), "PopupMenu2"))
+    , N2(named(PopupMenu2->addAction(QStringLiteral("删除应付款结账记录")), "N2"))
+    , Edit7(named(new QLineEdit(QStringLiteral("应收款结账历史记录")), "Edit7"))
+    , Edit8(named(new QLineEdit(QStringLiteral("应付款结账历史记录")), "Edit8")) {
+    setObjectName(QStringLiteral("Tlishijilu"));
+    setWindowTitle(QStringLiteral("结账历史记录查询"));
+    buildLayout();
+
+    ui::onClick(BitBtn1, this, &Tlishijilu::BitBtn1Click);
+    ui::onClick(BitBtn4, this, &Tlishijilu::BitBtn4Click);
+    ui::onClick(BitBtn7, this, &Tlishijilu::BitBtn7Click);
+    ui::onClick(BitBtn5, this, &Tlishijilu::BitBtn5Click);
+    ui::onClick(BitBtn8, this, &Tlishijilu::BitBtn8Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &QDialog::reject);
+    ui::onTriggered(N1, this, &Tlishijilu::N1Click);
+    ui::onTriggered(N2, this, &Tlishijilu::N2Click);
+    ui::onTriggered(N3, this, &Tlishijilu::N1Click);
+    ui::onTriggered(N4, this, &Tlishijilu::N2Click);
+    for (auto [grid, menu] : {std::pair{DBGridEh1, PopupMenu1}, std::pair{DBGridEh2, PopupMenu2}}) {
+        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid->view(), &QWidget::customContextMenuRequested, this, [grid, menu](const QPoint& at) {
+            // The row under the mouse becomes the current one, so the item acts on what was clicked.
+            const QModelIndex index = grid->view()->indexAt(at);
+            if (index.isValid())
+                grid->setCurrentRow(index.row());
+            menu->popup(grid->view()->viewport()->mapToGlobal(at));
+        });
+    }
+    // Enter in a filter runs the query.
+    for (QWidget* field :
+         {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2), static_cast<QWidget*>(ComboBox3),
+          static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2)})
+        ui::onEnter(field, [this] { BitBtn1Click(); });
+}
+
+void Tlishijilu::buildLayout() {
+    QPalette red = CheckBox1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    CheckBox1->setPalette(red);
+    QFont bold = CheckBox1->font();
+    bold.setBold(true);
+    CheckBox1->setFont(bold);
+    RzMenuButton1->setMenu(PopupMenu3);
+    Edit7->hide();
+    Edit8->hide();
+
+    auto* branchGroup = new QGroupBox(QStringLiteral("分店条件"));
+    auto* branchLayout = new QHBoxLayout(branchGroup);
+    branchLayout->addWidget(new QLabel(QStringLiteral("分店")));
+    branchLayout->addWidget(ComboBox2, 1);
+
+    auto* filters = new QGroupBox(QStringLiteral("设置查询条件"));
+    auto* filterLayout = new QGridLayout(filters);
+    filterLayout->addWidget(new QLabel(QStringLiteral("商家")), 0, 0);
+    filterLayout->addWidget(ComboBox1, 0, 1, 1, 2);
+    filterLayout->addWidget(branchGroup, 0, 3, 1, 3);
+    filterLayout->addWidget(new QLabel(QStringLiteral("开始日期")), 1, 0);
+    filterLayout->addWidget(DateTimePicker1, 1, 1);
+    filterLayout->addWidget(new QLabel(QStringLiteral("结束日期")), 1, 2, Qt::AlignRight);
+    filterLayout->addWidget(DateTimePicker2, 1, 3);
+    filterLayout->addWidget(CheckBox1, 1, 4, 1, 2);
+    filterLayout->addWidget(new QLabel(QStringLiteral("银行账户")), 2, 0);
+    filterLayout->addWidget(ComboBox3, 2, 1, 1, 2);
+    filterLayout->setColumnStretch(1, 1);
+    filterLayout->setColumnStretch(3, 1);
+
+    auto* commands = new QVBoxLayout;
+    for (QPushButton* button : {BitBtn1, RzMenuButton1, BitBtn6}) {
+        button->setMinimumHeight(32);
+        commands->addWidget(button);
+    }
+    commands->addStretch();
+    BitBtn1->setDefault(true);
+
+    auto* output = new QGridLayout;
+    output->addWidget(BitBtn4, 0, 0);
+    output->addWidget(BitBtn7, 0, 1);
+    output->addWidget(BitBtn5, 1, 0);
+    output->addWidget(BitBtn8, 1, 1);
+    output->setRowStretch(2, 1);
+    for (QPushButton* button : {BitBtn4, BitBtn7, BitBtn5, BitBtn8}) {
+        button->setMinimumHeight(32);
+        button->setAutoDefault(false);
+    }
+    output->addWidget(Edit7, 2, 0);
+    output->addWidget(Edit8, 2, 1);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(filters, 1);
+    top->addLayout(commands);
+    top->addSpacing(12);
+    top->addLayout(output);
+
+    auto* grids = new QHBoxLayout;
+    for (auto [caption, grid] :
+         {std::pair{"应收款结账历史记录", DBGridEh1}, std::pair{"应付款结账历史记录", DBGridEh2}}) {
+        auto* group = new QGroupBox(QString::fromUtf8(caption));
+        auto* groupLayout = new QVBoxLayout(group);
+        groupLayout->addWidget(grid);
+        grids->addWidget(group, 1);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(grids, 1);
+    resize(1100, 680);
+}
+
+void Tlishijilu::FormShow() {
+    DateTimePicker1->setDate(ui::today());
+    DateTimePicker2->setDate(ui::today());
+    refill(ComboBox1, QStringLiteral("全部商家"), historyMerchantList, QStringLiteral("商家"));
+    refill(ComboBox2, QStringLiteral("全部分店"), historyBranchList, QStringLiteral("分店"));
+    refill(ComboBox3, QStringLiteral("全部银行账户"), historyAccountList, QStringLiteral("银行账户"));
+    CheckBox1->setChecked(true);
+    BitBtn1Click();
+}
+
+void Tlishijilu::BitBtn1Click() {
+    HistoryFilter filter;
+    filter.account = chosenFilter(*ComboBox3);
+    filter.branch = chosenFilter(*ComboBox2);
+    filter.merchant = chosenFilter(*ComboBox1);
+    if (!CheckBox1->isChecked()) {
+        filter.from = DateTimePicker1->date();
+        filter.to = DateTimePicker2->date();
+    }
+    openQuery(DM1.ADOQuery4, settlementHistoryStatement(ledger::receivables(), filter));
+    openQuery(DM1.ADOQuery5, settlementHistoryStatement(ledger::payables(), filter));
+}
+
+void Tlishijilu::BitBtn4Click() {
+    output::print(output::layouts::receivableSettlements(), *Edit7, DM1.ADOQuery4);
+}
+
+void Tlishijilu::BitBtn7Click() {
+    output::print(output::layouts::payableSettlements(), *Edit8, DM1.ADOQuery5);
+}
+
+void Tlishijilu::BitBtn5Click() {
+    exporter_.run(*DBGridEh1, QStringLiteral("应收款结账记录"));
+}
+
+void Tlishijilu::BitBtn8Click() {
+    exporter_.run(*DBGridEh2, QStringLiteral("应付款结账记录"));
+}
+
+void Tlishijilu::N1Click() {
+    reverse(ledger::receivables(), *DBGridEh1, receivableQuestions, QStringLiteral("应收款结账记录删除成功！"));
+}
+
+void Tlishijilu::N2Click() {
+    reverse(ledger::payables(), *DBGridEh2, payableQuestions, QStringLiteral("应付款结账记录删除成功！"));
+}
+
+void Tlishijilu::reverse(const ledger::SettlementSide& side, ui::DataGrid& grid, const char* const questions[3],
+                         const QString& done) {
+    if (!operators::isAdministrator()) {
+        ui::tell(QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行删除操作！"),
+                 QStringLiteral("提示"), ui::Icon::Error);
+        return;
+    }
+    // An empty list has nothing to reverse.
+    if (grid.currentRow() < 0 || !grid.model() || !grid.model()->isOpen())
+        return;
+    for (int i = 0; i < 3; ++i)
+        if (!ui::ask(QString::fromUtf8(questions[i]), QStringLiteral("郑重提醒")))
+            return;
+    try {
+        reverseSettlement(side, *grid.model(), grid.currentRow(), ui::today());
+    } catch (const RecordGone& gone) {
+        DM1.ADOQuery4.requery();
+        DM1.ADOQuery5.requery();
+        ui::tell(gone.message(), QStringLiteral("提示"), ui::Icon::Error);
+        return;
+    }
+    ui::tell(done, QStringLiteral("提示"), ui::Icon::Information);
+}
+
+} // namespace reports

@@ -473,6 +473,9 @@ void QueryModel::deleteRow(int row) {
         throw DbError(QStringLiteral("这个查询结果中的记录不能直接删除"));
     const Page& p = page(row / rowsPerPage);
     const int inPage = row % rowsPerPage;
+    // Rows deleted behind the grid's back leave a reloaded page shorter than the count it was shown with.
+    if (inPage >= p.rows)
+        throw DbError(QStringLiteral("没有当前记录，无法删除"));
     const qint64 rowid = p.rowids[std::size_t(inPage)];
     std::map<QString, Money> removed;
     for (const auto& entry : sums_) {

@@ -69,6 +69,9 @@ QVariant Statement::boundValue(const QString& name, Context context) const {
     case Kind::Date:
         return v.value.toDate().toString(Qt::ISODate);
     default:
+        // A NULL piece would make the whole concatenation NULL; in the dialect an empty value is just absent.
+        if (context == Context::InLiteral && v.value.typeId() == QMetaType::QString && v.value.toString().isNull())
+            return QStringLiteral("");
         return v.value;
     }
 }

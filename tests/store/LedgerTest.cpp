@@ -105,3 +105,16 @@ TEST_F(Ledger, FailedTransactionWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Ledger, AnAbsentValueInsideALongerLiteralLeavesTheRestOfTheText) {
+    DM1.ADOall.setSql(Statement("insert into 应收款([说明]) values('{entry remark}{remark}')")
+                          .text("entry remark", QStringLiteral("货款"))
+                          .text("remark", QString()));
+    DM1.ADOall.execSql();
+    EXPECT_EQ(column("select count(*) from 应收款"), QStringList{"1"});
+    EXPECT_EQ(column("select ifnull(说明,'NULL') from 应收款"), QStringList{"货款"});
+}
+
+} // namespace

@@ -23,7 +23,7 @@ QCollator& collator() {
 
 } // namespace
 
-int compareChinese(const QString& a, const QString& b) {
+int compareChinese(QStringView a, QStringView b) {
     const int order = collator().compare(a, b);
     if (order != 0)
         return order;

@@ -225,7 +225,8 @@ TEST_F(TzhichuTest, DropDownsOfferEarlierBookingsSortedAndKeepTheTypedText) {
     dialogs->clear();
     window->ComboBox2->setEditText(QStringLiteral("张"));
     const std::pair<ui::RefillingComboBox*, QStringList> cases[] = {
-        {window->ComboBox2, {"O'Brien", "张三", "王五"}},
+        // Chinese order: Han names by pinyin, Latin ones after them.
+        {window->ComboBox2, {"王五", "张三", "O'Brien"}},
         {window->ComboBox3, {"李四", "赵六"}},
         {window->ComboBox1, {"房租", "水电费"}},
     };
@@ -274,7 +275,7 @@ TEST_F(TzhuanyiTest, OpensEmptyAndOffersTheAccountsOnDropDown) {
     for (ui::RefillingComboBox* box : {window->ComboBox1, window->ComboBox2}) {
         box->showPopup();
         box->hidePopup();
-        EXPECT_EQ(items(box), (QStringList{"丙账户", "乙账户", "现金账户", "甲账户"}));
+        EXPECT_EQ(items(box), (QStringList{"丙账户", "甲账户", "现金账户", "乙账户"})) << "in pinyin order";
     }
 }
 

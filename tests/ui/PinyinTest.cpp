@@ -1,15 +1,18 @@
 #include "ui/Pinyin.h"
 #include "ui/ChineseOrder.h"
+#include "ui/ChineseSql.h"
 #include "ui/MerchantBox.h"
 #include "ui/WindowParts.h"
 
-#include "QtPrinters.h"
+#include "TestSupport.h"
+#include "store/TDM1.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -175,6 +178,38 @@ TEST(PinyinMatchTest, AnExactMatchComesFirstThenMatchesFromTheStartThenTheRest) 
     // Nothing typed finds every name, in the given order.
     EXPECT_EQ(index.find(QStringLiteral("  ")), index.names());
     EXPECT_TRUE(PinyinIndex().find(QStringLiteral("yh")).isEmpty());
+}
+
+class ChineseSqlTest : public testing_support::ProgramFolderTest {
+protected:
+    QStringList names(const QString& sql) const {
+        QSqlQuery query(store::DM1.ADOConnection1.database());
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+        QStringList values;
+        while (query.next())
+            values << (query.isNull(0) ? QStringLiteral("<null>") : query.value(0).toString());
+        return values;
+    }
+};
+
+TEST_F(ChineseSqlTest, TheLedgerSortsByPinyinAndFindsByPinyinAlsoAfterReopening) {
+    ui::installChineseSql(store::DM1.ADOConnection1);
+    ui::installChineseSql(store::DM1.ADOConnection1); // a second call changes nothing
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QSqlQuery(store::DM1.ADOConnection1.database())
+            .exec(QStringLiteral("insert into 商家 (商家名称) values ('张三'),('李四'),('北京商行'),('apple'),"
+                                 "('Banana'),('重庆火锅'),(null)"));
+        EXPECT_EQ(names(QStringLiteral("select 商家名称 from 商家 where 商家名称 is not null "
+                                       "order by 商家名称 collate pinyin")),
+                  listOf({"北京商行", "重庆火锅", "李四", "张三", "apple", "Banana"}));
+        EXPECT_EQ(names(QStringLiteral("select 商家名称 from 商家 where pinyin_match(商家名称, 'cq') "
+                                       "or pinyin_match(商家名称, 'BJ') order by 商家名称 collate pinyin")),
+                  listOf({"北京商行", "重庆火锅"}));
+        EXPECT_EQ(names(QStringLiteral("select pinyin_match(null, 'a') + 0")), QStringList{"<null>"});
+        QSqlQuery(store::DM1.ADOConnection1.database()).exec(QStringLiteral("delete from 商家"));
+        store::DM1.ADOConnection1.reopen();
+    }
 }
 
 // A merchant box in a window with a field after it, with the window's Enter walk on the box.

@@ -302,7 +302,7 @@ TEST_F(TzhuanyiTest, TypingWithEnterTransfersAndTheBalancesFollow) {
     EXPECT_EQ(shown.text, QStringLiteral("银行账户间资金转移保存成功！"));
     EXPECT_EQ(shown.caption, QStringLiteral("提示"));
     EXPECT_EQ(shown.icon, ui::Icon::Information);
-    EXPECT_EQ(balanceList(), (QStringList{"乙账户:100", "甲账户:400"}));
+    EXPECT_EQ(balanceList(), (QStringList{"甲账户:400", "乙账户:100"}));
     EXPECT_EQ(DM1.ADOQuery13.sum("金额"), store::Money::parse("500"));
     // The accounts stay for the next transfer.
     EXPECT_EQ(window->Edit1->text(), QString());
@@ -316,7 +316,7 @@ TEST_F(TzhuanyiTest, TypingWithEnterTransfersAndTheBalancesFollow) {
     fill(" -50 ", " cash ", "Cash", "");
     window->BitBtn1->click();
     EXPECT_EQ(dialogs->only().text, QStringLiteral("银行账户间资金转移保存成功！"));
-    EXPECT_EQ(balanceList(), (QStringList{"Cash:-50", "cash:50", "乙账户:100", "甲账户:400"}));
+    EXPECT_EQ(balanceList(), (QStringList{"甲账户:400", "乙账户:100", "Cash:-50", "cash:50"}));
 }
 
 TEST_F(TzhuanyiTest, ChecksComeInOrderAndStoreNothing) {
@@ -416,7 +416,7 @@ TEST_F(TjiecunbaobiaoTest, ListsEveryAccountOfTheJournalWithTheTotal) {
     fillJournal();
     window->hide();
     window->show();
-    EXPECT_EQ(shownRows(), (QStringList{":-3", "已删除账户:7", "现金账户:69.5", "透支账户:-99.99"}));
+    EXPECT_EQ(shownRows(), (QStringList{":-3", "透支账户:-99.99", "现金账户:69.5", "已删除账户:7"}));
     EXPECT_EQ(footer(), (QStringList{"合计", "-26.49"}));
 }
 
@@ -433,7 +433,7 @@ TEST_F(TjiecunbaobiaoTest, ATransferShowsItsBalancesWhenTheDialogCloses) {
     window->BitBtn5->click();
     EXPECT_EQ(dialogs->modalWindows, QStringList{"Tzhuanyi"});
     EXPECT_EQ(dialogs->only().text, QStringLiteral("银行账户间资金转移保存成功！"));
-    EXPECT_EQ(shownRows(), (QStringList{":-3", "工商银行:100", "已删除账户:7", "现金账户:-30.5", "透支账户:-99.99"}));
+    EXPECT_EQ(shownRows(), (QStringList{":-3", "工商银行:100", "透支账户:-99.99", "现金账户:-30.5", "已删除账户:7"}));
     EXPECT_EQ(footer(), (QStringList{"合计", "-26.49"}));
 }
 

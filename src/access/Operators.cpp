@@ -2,6 +2,9 @@
 
 #include "access/Password.h"
 #include "store/TDM1.h"
+#include "ui/ChineseOrder.h"
+
+#include <algorithm>
 
 using store::DM1;
 using store::Statement;
@@ -40,7 +43,11 @@ void execute(const Statement& statement) {
 } // namespace
 
 QList<OperatorRow> operatorsByNameDescending() {
-    return readOperators(Statement(QStringLiteral("Select * from 人员 order by 用户名 DESC")));
+    QList<OperatorRow> rows = readOperators(Statement(QStringLiteral("Select * from 人员 order by 用户名 DESC")));
+    // The database orders by character code; people expect Chinese order.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const OperatorRow& a, const OperatorRow& b) { return ui::compareChinese(a.name, b.name) > 0; });
+    return rows;
 }
 
 QList<OperatorRow> operatorsInTableOrder() {

@@ -1,6 +1,7 @@
 #include "funds/Balances.h"
 
 #include "store/TDM1.h"
+#include "ui/ChineseSql.h"
 
 namespace funds {
 
@@ -24,7 +25,9 @@ void openBalanceList(store::QueryModel& list) {
             query.execSql();
         }
     });
-    list.setSql(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by 银行账户")));
+    // Accounts in Chinese order, as people read a list of names.
+    ui::installChineseSql(DM1.ADOConnection1);
+    list.setSql(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by 银行账户 collate pinyin")));
     list.open();
 }
 

@@ -5,6 +5,7 @@
 #include "funds/RadioGroup.h"
 #include "store/DbError.h"
 #include "store/TDM1.h"
+#include "ui/ChineseOrder.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/RefillingComboBox.h"
@@ -26,11 +27,11 @@ namespace {
 constexpr int incomeIndex = 0;
 constexpr int expenditureIndex = 1;
 
-// The drop-down lists keep their items sorted; an empty value is no choice worth offering.
+// The drop-down lists keep their items in Chinese order; an empty value is no choice worth offering.
 QStringList sortedValues(const QString& statement, const QString& field) {
     QStringList values = DM1.ADOall.values(Statement(statement), field);
     values.removeAll(QString());
-    values.sort();
+    ui::sortChinese(values);
     return values;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/WindowParts.h"
 
@@ -43,7 +44,7 @@ RegisterForm::RegisterForm(const RegisterKind& kind, const QString& className, c
     : TaskWindow(parent)
     , DateTimePicker1(named(new QDateEdit, "DateTimePicker1"))
     , ComboBox2(named(new ui::RefillingComboBox, "ComboBox2"))
-    , ComboBox1(named(new ui::RefillingComboBox, "ComboBox1"))
+    , ComboBox1(named(new ui::MerchantBox, "ComboBox1"))
     , Edit1(named(new ui::AmountEdit, "Edit1"))
     , Memo1(named(new QPlainTextEdit, "Memo1"))
     , BitBtn1(named(new QPushButton(QStringLiteral("保存")), "BitBtn1"))
@@ -90,6 +91,13 @@ RegisterForm::RegisterForm(const RegisterKind& kind, const QString& className, c
     });
     ui::onEnter(ComboBox1, [this] { Edit1->setFocus(); });
     onChoice(ComboBox1, [this] { Edit1->setFocus(); });
+    connect(ComboBox1, &ui::MerchantBox::matchTaken, Edit1, [this] { Edit1->setFocus(); });
+    // Every merchant of the register's kind; the box narrows them to what is typed, by pinyin too.
+    ComboBox1->setNameSource([this] {
+        return DM1.ADOall.values(
+            Statement(QString::fromUtf8(kind_.merchantListStatement)).text(QStringLiteral("typed"), QStringLiteral("")),
+            QStringLiteral("商家名称"));
+    });
     ui::onEnter(Edit1, [this] { Memo1->setFocus(); });
     ui::onEnter(Memo1, [this] { BitBtn1->setFocus(); });
     connect(ComboBox2, &ui::RefillingComboBox::aboutToShowPopup, this,
@@ -105,9 +113,7 @@ void RegisterForm::ComboBox2DropDown() {
 }
 
 void RegisterForm::ComboBox1DropDown() {
-    ComboBox1->refill(DM1.ADOall.values(Statement(QString::fromUtf8(kind_.merchantListStatement))
-                                            .text(QStringLiteral("typed"), ComboBox1->currentText()),
-                                        QStringLiteral("商家名称")));
+    ComboBox1->refill(ComboBox1->namesFound(ComboBox1->currentText()));
 }
 
 bool RegisterForm::inputsAreComplete() {

@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace ui {
 class AmountEdit;
+class MerchantBox;
 class RefillingComboBox;
 } // namespace ui
 
@@ -28,7 +29,7 @@ public:
 
     QDateEdit* DateTimePicker1;
     ui::RefillingComboBox* ComboBox2; // branch
-    ui::RefillingComboBox* ComboBox1; // merchant
+    ui::MerchantBox* ComboBox1;       // merchant, found also by pinyin
     ui::AmountEdit* Edit1;            // amount
     QPlainTextEdit* Memo1;            // remark
     QPushButton* BitBtn1;             // 保存

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/WindowParts.h"
 

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/WindowParts.h"
 
@@ -41,13 +42,6 @@ QLineEdit* readOnlyEdit(const char* name) {
     auto* edit = named(new QLineEdit, name);
     edit->setReadOnly(true);
     return edit;
-}
-
-// Both lists keep their items sorted.
-QStringList sortedValues(const QString& statement, const QString& field) {
-    QStringList values = DM1.ADOall.values(Statement(statement), field);
-    values.sort();
-    return values;
 }
 
 } // namespace
@@ -108,6 +102,7 @@ void SettlementWindow::buildLayout() {
     Memo1->setMaximumHeight(60);
     Memo1->setTabChangesFocus(true);
     ComboBox2 = named(new ui::RefillingComboBox, "ComboBox2");
+    ComboBox2->setSorted(true);
     SpeedButton1 = named(new QToolButton, "SpeedButton1");
     SpeedButton1->setText(QStringLiteral("设置银行账户"));
     SpeedButton1->setAutoRaise(true);
@@ -119,7 +114,9 @@ void SettlementWindow::buildLayout() {
     BitBtn3 = named(new QPushButton(QStringLiteral("退出")), "BitBtn3");
     CheckBox1 = named(new QCheckBox, "CheckBox1");
     CheckBox1->setToolTip(QStringLiteral("全部选中/全部取消"));
-    ComboBox1 = named(new ui::RefillingComboBox, "ComboBox1");
+    ComboBox1 = named(new ui::MerchantBox, "ComboBox1");
+    ComboBox1->setNameSource(
+        [this] { return DM1.ADOall.values(Statement(config_.merchantListStatement), QStringLiteral("商家")); });
     ComboBox1->setMinimumWidth(160);
     BitBtn4 = named(new QPushButton(QStringLiteral("检索")), "BitBtn4");
     BitBtn5 = named(new QPushButton(QStringLiteral("显示全部")), "BitBtn5");
@@ -276,11 +273,11 @@ void SettlementWindow::SpeedButton1Click() {
 }
 
 void SettlementWindow::ComboBox1DropDown() {
-    ComboBox1->refill(sortedValues(config_.merchantListStatement, QStringLiteral("商家")));
+    ComboBox1->refill(DM1.ADOall.values(Statement(config_.merchantListStatement), QStringLiteral("商家")));
 }
 
 void SettlementWindow::ComboBox2DropDown() {
-    ComboBox2->refill(sortedValues(config_.accountListStatement, QStringLiteral("银行账户")));
+    ComboBox2->refill(DM1.ADOall.values(Statement(config_.accountListStatement), QStringLiteral("银行账户")));
 }
 
 void SettlementWindow::DBAdvListView1DblClick() {

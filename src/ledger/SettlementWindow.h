@@ -18,6 +18,7 @@ class QueryModel;
 }
 namespace ui {
 class AmountEdit;
+class MerchantBox;
 class RefillingComboBox;
 } // namespace ui
 
@@ -62,7 +63,7 @@ public:
     QPushButton* BitBtn2;
     QPushButton* BitBtn3;
     QCheckBox* CheckBox1;
-    ui::RefillingComboBox* ComboBox1; // merchant search
+    ui::MerchantBox* ComboBox1; // merchant search, found also by pinyin
     QPushButton* BitBtn4;
     QPushButton* BitBtn5;
     QLineEdit* Edit7; // total of the ticked rows

@@ -6,6 +6,7 @@
 #include "masterdata/Tdaoru.h"
 #include "masterdata/Txiugaihuiyuan.h"
 #include "store/TDM1.h"
+#include "ui/ChineseSql.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
@@ -110,6 +111,8 @@ Txinhuiyuan::Txinhuiyuan(QWidget* parent)
     });
     onExit(fields.Edit1, [this] { Edit1Exit(); });
     connect(Edit7, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Edit7Change(); }); });
+    // The quick search also finds by pinyin ("cgwj" finds 晨光文具店).
+    ui::installChineseSql(DM1.ADOConnection1);
     ui::onClick(BitBtn1, this, &Txinhuiyuan::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
     ui::onClick(BitBtn2, this, &Txinhuiyuan::BitBtn2Click);
@@ -191,7 +194,7 @@ void Txinhuiyuan::Edit7Change() {
     // The list stays empty until a search succeeds, also when this one is refused.
     DM1.ADOQuery3.close();
     DM1.ADOQuery3.setSql(
-        Statement("select * from 商家 where {column} like '%{text}%'")
+        Statement("select * from 商家 where {column} like '%{text}%' or pinyin_match({column},'{text}')")
             .identifier("column", ComboBox3->currentText(), DM1.ADOConnection1.columnsOf(merchantTable))
             .text("text", Edit7->text()));
     DM1.ADOQuery3.open();

@@ -1,5 +1,7 @@
 #include "ui/RefillingComboBox.h"
 
+#include "ui/ChineseOrder.h"
+
 #include <QLineEdit>
 
 namespace ui {
@@ -14,9 +16,11 @@ RefillingComboBox::RefillingComboBox(QWidget* parent)
 
 void RefillingComboBox::refill(const QStringList& items) {
     const QString typed = currentText();
+    const int cursor = lineEdit()->cursorPosition();
     clear();
-    addItems(items);
+    addItems(sorted_ ? sortedChinese(items) : items);
     setEditText(typed);
+    lineEdit()->setCursorPosition(cursor);
 }
 
 void RefillingComboBox::empty() {

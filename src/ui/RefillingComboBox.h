@@ -10,7 +10,10 @@ class RefillingComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit RefillingComboBox(QWidget* parent = nullptr);
-    // Replaces the items, keeping the typed text.
+    // A sorted box keeps what refill() gives it in Chinese order.
+    void setSorted(bool sorted) { sorted_ = sorted; }
+    bool isSorted() const { return sorted_; }
+    // Replaces the items, keeping the typed text and where the cursor stands in it.
     void refill(const QStringList& items);
     // Empties the list and the typed text.
     void empty();
@@ -18,6 +21,9 @@ public:
 
 signals:
     void aboutToShowPopup();
+
+private:
+    bool sorted_ = false;
 };
 
 } // namespace ui

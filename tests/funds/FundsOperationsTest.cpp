@@ -174,7 +174,8 @@ TEST_F(BalanceListTest, OneRowPerAccountOfTheJournal) {
     journal("", "1");
     journal("透支账户", "-99.99");
     funds::openBalanceList(DM1.ADOQuery13);
-    EXPECT_EQ(balanceList(), (QStringList{":-2", "已删除账户:7", "现金账户:69.8", "透支账户:-99.99"}));
+    EXPECT_EQ(balanceList(), (QStringList{":-2", "透支账户:-99.99", "现金账户:69.8", "已删除账户:7"}))
+        << "in Chinese order: tou, xian, yi";
     EXPECT_EQ(DM1.ADOQuery13.sum("金额"), yuan("-25.19"));
 
     // Every opening reads the journal afresh.

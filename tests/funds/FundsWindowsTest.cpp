@@ -225,7 +225,8 @@ TEST_F(TzhichuTest, DropDownsOfferEarlierBookingsSortedAndKeepTheTypedText) {
     dialogs->clear();
     window->ComboBox2->setEditText(QStringLiteral("张"));
     const std::pair<ui::RefillingComboBox*, QStringList> cases[] = {
-        {window->ComboBox2, {"O'Brien", "张三", "王五"}},
+        // Chinese order: Han names by pinyin, Latin ones after them.
+        {window->ComboBox2, {"王五", "张三", "O'Brien"}},
         {window->ComboBox3, {"李四", "赵六"}},
         {window->ComboBox1, {"房租", "水电费"}},
     };
@@ -274,7 +275,7 @@ TEST_F(TzhuanyiTest, OpensEmptyAndOffersTheAccountsOnDropDown) {
     for (ui::RefillingComboBox* box : {window->ComboBox1, window->ComboBox2}) {
         box->showPopup();
         box->hidePopup();
-        EXPECT_EQ(items(box), (QStringList{"丙账户", "乙账户", "现金账户", "甲账户"}));
+        EXPECT_EQ(items(box), (QStringList{"丙账户", "甲账户", "现金账户", "乙账户"})) << "in pinyin order";
     }
 }
 
@@ -301,7 +302,7 @@ TEST_F(TzhuanyiTest, TypingWithEnterTransfersAndTheBalancesFollow) {
     EXPECT_EQ(shown.text, QStringLiteral("银行账户间资金转移保存成功！"));
     EXPECT_EQ(shown.caption, QStringLiteral("提示"));
     EXPECT_EQ(shown.icon, ui::Icon::Information);
-    EXPECT_EQ(balanceList(), (QStringList{"乙账户:100", "甲账户:400"}));
+    EXPECT_EQ(balanceList(), (QStringList{"甲账户:400", "乙账户:100"}));
     EXPECT_EQ(DM1.ADOQuery13.sum("金额"), store::Money::parse("500"));
     // The accounts stay for the next transfer.
     EXPECT_EQ(window->Edit1->text(), QString());
@@ -315,7 +316,7 @@ TEST_F(TzhuanyiTest, TypingWithEnterTransfersAndTheBalancesFollow) {
     fill(" -50 ", " cash ", "Cash", "");
     window->BitBtn1->click();
     EXPECT_EQ(dialogs->only().text, QStringLiteral("银行账户间资金转移保存成功！"));
-    EXPECT_EQ(balanceList(), (QStringList{"Cash:-50", "cash:50", "乙账户:100", "甲账户:400"}));
+    EXPECT_EQ(balanceList(), (QStringList{"甲账户:400", "乙账户:100", "Cash:-50", "cash:50"}));
 }
 
 TEST_F(TzhuanyiTest, ChecksComeInOrderAndStoreNothing) {
@@ -415,7 +416,7 @@ TEST_F(TjiecunbaobiaoTest, ListsEveryAccountOfTheJournalWithTheTotal) {
     fillJournal();
     window->hide();
     window->show();
-    EXPECT_EQ(shownRows(), (QStringList{":-3", "已删除账户:7", "现金账户:69.5", "透支账户:-99.99"}));
+    EXPECT_EQ(shownRows(), (QStringList{":-3", "透支账户:-99.99", "现金账户:69.5", "已删除账户:7"}));
     EXPECT_EQ(footer(), (QStringList{"合计", "-26.49"}));
 }
 
@@ -432,7 +433,7 @@ TEST_F(TjiecunbaobiaoTest, ATransferShowsItsBalancesWhenTheDialogCloses) {
     window->BitBtn5->click();
     EXPECT_EQ(dialogs->modalWindows, QStringList{"Tzhuanyi"});
     EXPECT_EQ(dialogs->only().text, QStringLiteral("银行账户间资金转移保存成功！"));
-    EXPECT_EQ(shownRows(), (QStringList{":-3", "工商银行:100", "已删除账户:7", "现金账户:-30.5", "透支账户:-99.99"}));
+    EXPECT_EQ(shownRows(), (QStringList{":-3", "工商银行:100", "透支账户:-99.99", "现金账户:-30.5", "已删除账户:7"}));
     EXPECT_EQ(footer(), (QStringList{"合计", "-26.49"}));
 }
 

@@ -12,6 +12,7 @@
 #include "ui/AmountEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/MenuRegistry.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -474,11 +476,54 @@ TEST_P(RegisterWindowsTest, OpeningTheListsRefillsThemWithBranchesAndTheTwinsMer
         SCOPED_TRACE(form->objectName().toStdString());
         form->show();
         EXPECT_EQ(items(form->ComboBox2), (QStringList{"总店", "城东店"}));
+        // In Chinese order, narrowed by the characters or by pinyin.
         form->ComboBox1->setEditText(QStringLiteral("金"));
-        EXPECT_EQ(items(form->ComboBox1), (QStringList{"金源商行", "金海公司"}));
+        EXPECT_EQ(items(form->ComboBox1), (QStringList{"金海公司", "金源商行"}));
         EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("金")) << "the typed text stays";
+        form->ComboBox1->setEditText(QStringLiteral("JH"));
+        EXPECT_EQ(items(form->ComboBox1), (QStringList{"金海公司"}));
+        form->ComboBox1->setEditText(QStringLiteral("sh"));
+        EXPECT_EQ(items(form->ComboBox1), (QStringList{"金源商行", "银河商行"}));
         form->ComboBox1->setEditText({});
-        EXPECT_EQ(items(form->ComboBox1), (QStringList{"金源商行", "金海公司", "银河商行"}));
+        EXPECT_EQ(items(form->ComboBox1), (QStringList{"金海公司", "金源商行", "银河商行"}));
+        form->hide();
+    }
+}
+
+TEST_P(RegisterWindowsTest, TheMerchantBoxFindsMerchantsByPinyinAndTakingOneMovesToTheAmount) {
+    const QString own = utf8(GetParam().ownCategory);
+    addMerchant(QStringLiteral("晨光文具店"), own);
+    addMerchant(QStringLiteral("长城超市"), QStringLiteral("供应商+客户"));
+    addMerchant(QStringLiteral("陈記茶行"), utf8(GetParam().otherCategory));
+    for (RegisterForm* form : forms()) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        showActive(*form);
+        form->ComboBox1->setEditText({});
+        form->ComboBox1->setFocus();
+        QTest::keyClicks(form->ComboBox1, QStringLiteral("c"));
+        auto offered = [form] {
+            QStringList names;
+            const QAbstractItemModel* model = form->ComboBox1->matchList()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                names << model->index(row, 0).data().toString();
+            return names;
+        };
+        // Only the register's own kind of merchant, in Chinese order.
+        EXPECT_EQ(offered(), (QStringList{"晨光文具店", "长城超市"}));
+        QTest::keyClicks(form->ComboBox1, QStringLiteral("gwj"));
+        EXPECT_EQ(offered(), QStringList{"晨光文具店"});
+        QTest::keyClick(form->ComboBox1, Qt::Key_Down);
+        QTest::keyClick(form->ComboBox1, Qt::Key_Return);
+        EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("晨光文具店"));
+        EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
+
+        // Nothing chosen: Enter keeps the typed name, which need not be a merchant, and walks on.
+        form->ComboBox1->setEditText({});
+        form->ComboBox1->setFocus();
+        QTest::keyClicks(form->ComboBox1, QStringLiteral("ccc"));
+        QTest::keyClick(form->ComboBox1, Qt::Key_Return);
+        EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("ccc"));
+        EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
         form->hide();
     }
 }
@@ -490,7 +535,7 @@ TEST_P(RegisterWindowsTest, OnlyThePayablesChangeFormFillsItsMerchantListWhenSho
     change->ComboBox1->setEditText(QStringLiteral("乙"));
     showActive(*change);
     const QStringList expected =
-        GetParam().changeFormFillsMerchantsAtShowing ? QStringList{"金源商行", "金海公司"} : QStringList{};
+        GetParam().changeFormFillsMerchantsAtShowing ? QStringList{"金海公司", "金源商行"} : QStringList{};
     QStringList names;
     for (int i = 0; i < change->ComboBox1->count(); ++i)
         names << change->ComboBox1->itemText(i);

@@ -9,6 +9,7 @@
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
 #include "ui/MenuRegistry.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QAction>
@@ -220,7 +221,21 @@ TEST_P(SettlementWindowTest, SearchByMerchant) {
     EXPECT_EQ(dialogs->only().text, QStringLiteral("请输入检索条件！"));
     window->ComboBox1->showPopup();
     window->ComboBox1->hidePopup();
-    EXPECT_EQ(window->ComboBox1->count(), 2);
+    ASSERT_EQ(window->ComboBox1->count(), 2);
+    // In pinyin order: jia before yi.
+    EXPECT_EQ(window->ComboBox1->itemText(0), QStringLiteral("甲"));
+    EXPECT_EQ(window->ComboBox1->itemText(1), QStringLiteral("乙"));
+
+    // Found by pinyin and taken from the matches.
+    window->ComboBox1->setFocus();
+    QTest::keyClicks(window->ComboBox1, QStringLiteral("y"));
+    ASSERT_TRUE(window->ComboBox1->matchesShown());
+    QTest::keyClick(window->ComboBox1, Qt::Key_Down);
+    QTest::keyClick(window->ComboBox1, Qt::Key_Return);
+    EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("乙"));
+    window->BitBtn4->click();
+    EXPECT_EQ(listed(), (QStringList{"乙:100", "乙:250.5"}));
+
     window->ComboBox1->setEditText(QStringLiteral("甲"));
     window->BitBtn4->click();
     EXPECT_EQ(listed(), QStringList{"甲:500"});

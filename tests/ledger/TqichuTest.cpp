@@ -122,7 +122,9 @@ TEST_F(TqichuTest, SettingUpAccountsRefillsTheList) {
     window->SpeedButton1->click();
     EXPECT_EQ(window->ComboBox2->count(), 3);
     EXPECT_EQ(window->ComboBox2->currentText(), QStringLiteral("工商银行"));
-    EXPECT_EQ(window->ComboBox2->itemText(1), QStringLiteral("招商银行"));
+    // Chinese order: gong, xian, zhao.
+    EXPECT_EQ(window->ComboBox2->itemText(1), QStringLiteral("现金账户"));
+    EXPECT_EQ(window->ComboBox2->itemText(2), QStringLiteral("招商银行"));
 }
 
 } // namespace

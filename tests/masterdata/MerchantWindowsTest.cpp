@@ -257,6 +257,33 @@ TEST_F(MerchantWindowsTest, TheQuickSearchFollowsEveryChangeOfTheTextInTheChosen
     EXPECT_TRUE(listed().isEmpty());
 }
 
+TEST_F(MerchantWindowsTest, TheQuickSearchAlsoFindsByPinyin) {
+    insertMerchant({"晨光文具店", "客户", "王建国"});
+    insertMerchant({"重庆火锅", "客户", "李芳"});
+    insertMerchant({"CG Trading", "供应商"});
+    open();
+    const struct {
+        const char* column;
+        const char* typed;
+        QStringList found;
+    } cases[] = {
+        {"商家名称", "cgwj", {"晨光文具店"}}, {"商家名称", "CG", {"晨光文具店", "CG Trading"}},
+        {"商家名称", "cq", {"重庆火锅"}},     {"商家名称", "chongqing", {"重庆火锅"}},
+        {"商家名称", "火锅", {"重庆火锅"}},   {"商家名称", "xyz", {}},
+        {"联系人", "wjg", {"晨光文具店"}},
+    };
+    for (const auto& [column, typed, found] : cases) {
+        SCOPED_TRACE(typed);
+        list->ComboBox3->setCurrentText(QString::fromUtf8(column));
+        list->Edit7->setText(QString::fromUtf8(typed));
+        QStringList names = listed();
+        names.sort();
+        QStringList expected = found;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST_F(MerchantWindowsTest, WithAnEmptyListModifyAndDeleteDoNothing) {
     open();
     list->BitBtn2->click();

@@ -1,0 +1,335 @@
+#include "ui/Pinyin.h"
+#include "ui/ChineseOrder.h"
+#include "ui/ChineseSql.h"
+#include "ui/MerchantBox.h"
+#include "ui/WindowParts.h"
+
+#include "TestSupport.h"
+#include "store/TDM1.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using ui::PinyinIndex;
+
+namespace {
+
+QStringList listOf(std::initializer_list<const char*> names) {
+    QStringList list;
+    for (const char* name : names)
+        list << QString::fromUtf8(name);
+    return list;
+}
+
+TEST(PinyinReadingsTest, PolyphonesCarryEveryCommonReadingTheCustomaryOneFirst) {
+    const struct {
+        char32_t character;
+        QStringList readings; // the first one first, the others in any order
+    } cases[] = {
+        {U'长', {"zhang", "chang"}},
+        {U'重', {"zhong", "chong"}},
+        {U'行', {"xing", "hang"}},
+        {U'乐', {"le", "yue"}},
+        {U'绿', {"lv"}},
+        {U'晨', {"chen"}},
+        {U'女', {"nv"}},
+        {U'𪚥', {"zhe"}},
+    };
+    for (const auto& [character, expected] : cases) {
+        SCOPED_TRACE(QString::fromUcs4(&character, 1).toStdString());
+        const QStringList readings = ui::pinyinReadings(character);
+        ASSERT_FALSE(readings.isEmpty());
+        EXPECT_EQ(readings.first(), expected.first());
+        for (const QString& reading : expected)
+            EXPECT_TRUE(readings.contains(reading)) << reading.toStdString();
+    }
+    for (const char32_t other : {U'A', U'7', U'，', U'ア'})
+        EXPECT_TRUE(ui::pinyinReadings(other).isEmpty());
+}
+
+TEST(ChineseOrderTest, NamesComeInPinyinOrderWithLatinLettersIgnoringCase) {
+    // Digits, then Han characters by pinyin, then Latin letters without regard to case: ICU's Chinese order.
+    const QStringList expected = listOf({
+        "7-11便利店",
+        "阿里商贸",
+        "北京商行",
+        "晨光文具店",
+        "大华超市",
+        "李四",
+        "上海贸易",
+        "王五",
+        "张三",
+        "张三丰",
+        "中国银行",
+        "apple",
+        "Banana",
+        "cherry",
+    });
+    QStringList shuffled = expected;
+    std::mt19937 random(18);
+    for (int round = 0; round < 5; ++round) {
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        EXPECT_EQ(ui::sortedChinese(shuffled), expected);
+    }
+    QStringList descending = expected;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(ui::sortedChinese(expected, Qt::DescendingOrder), descending);
+
+    EXPECT_LT(ui::compareChinese(QStringLiteral("李四"), QStringLiteral("张三")), 0);
+    EXPECT_LT(ui::compareChinese(QStringLiteral("北京"), QStringLiteral("上海")), 0);
+    // Names equal but for case keep a fixed order, whichever way they come in.
+    EXPECT_EQ(ui::sortedChinese(listOf({"abc", "ABC"})), ui::sortedChinese(listOf({"ABC", "abc"})));
+    EXPECT_EQ(ui::sortedChinese({}), QStringList());
+}
+
+const QStringList merchants = listOf({
+    "晨光文具店",
+    "重庆火锅",
+    "长沙银行",
+    "中国银行",
+    "银河商店",
+    "张三",
+    "张三丰",
+    "李四",
+    "Apple Store",
+    "7-11便利店",
+    "绿叶超市",
+    "上海(SH)贸易",
+    "ＡＢＣ商店",
+    "银行",
+});
+
+TEST(PinyinMatchTest, TypedTextFindsMerchantsByCharactersFullPinyinAndInitials) {
+    const PinyinIndex index(merchants);
+    const struct {
+        const char* typed;
+        QStringList found;
+        QStringList notFound;
+    } cases[] = {
+        {"cgwj", listOf({"晨光文具店"}), listOf({"重庆火锅", "长沙银行"})},
+        {"chenguang", listOf({"晨光文具店"}), {}},
+        {"CGWJ", listOf({"晨光文具店"}), {}},
+        {" cg wj ", listOf({"晨光文具店"}), {}},
+        {"chenguangwj", listOf({"晨光文具店"}), {}},
+        {"cgwjd", listOf({"晨光文具店"}), {}},
+        {"cgwjdx", {}, listOf({"晨光文具店"})},
+        {"晨光", listOf({"晨光文具店"}), {}},
+        {"晨gwj", listOf({"晨光文具店"}), {}},
+        {"wj", listOf({"晨光文具店"}), {}},
+        {"cq", listOf({"重庆火锅"}), {}},
+        {"zq", listOf({"重庆火锅"}), {}},
+        {"chongqing", listOf({"重庆火锅"}), {}},
+        {"cs", listOf({"长沙银行"}), {}},
+        {"changsha", listOf({"长沙银行"}), {}},
+        {"yh", listOf({"长沙银行", "中国银行", "银河商店", "银行"}), listOf({"晨光文具店"})},
+        {"zgyh", listOf({"中国银行"}), listOf({"长沙银行"})},
+        {"zs", listOf({"张三", "张三丰"}), listOf({"李四"})},
+        {"zhangsan", listOf({"张三", "张三丰"}), {}},
+        {"zhangsanf", listOf({"张三丰"}), listOf({"张三"})},
+        {"apple", listOf({"Apple Store"}), {}},
+        {"APPLE st", listOf({"Apple Store"}), {}},
+        {"applestore", listOf({"Apple Store"}), {}},
+        {"store", listOf({"Apple Store"}), {}},
+        {"as", {}, listOf({"Apple Store"})},
+        {"711", listOf({"7-11便利店"}), {}},
+        {"7-11", listOf({"7-11便利店"}), {}},
+        {"711bl", listOf({"7-11便利店"}), {}},
+        {"71", listOf({"7-11便利店"}), {}},
+        {"17", {}, listOf({"7-11便利店"})},
+        {"lv", listOf({"绿叶超市"}), {}},
+        {"lvye", listOf({"绿叶超市"}), {}},
+        {"shmy", listOf({"上海(SH)贸易"}), {}},
+        {"sh", listOf({"上海(SH)贸易"}), {}},
+        {"abc", listOf({"ＡＢＣ商店"}), {}},
+        {"abcsd", listOf({"ＡＢＣ商店"}), {}},
+        {"xyz", {}, merchants},
+        {"q", listOf({"重庆火锅"}), listOf({"李四"})},
+    };
+    for (const auto& [typed, found, notFound] : cases) {
+        SCOPED_TRACE(typed);
+        const QStringList result = index.find(QString::fromUtf8(typed));
+        for (const QString& name : found)
+            EXPECT_TRUE(result.contains(name)) << name.toStdString() << " in " << result.join(u'|').toStdString();
+        for (const QString& name : notFound)
+            EXPECT_FALSE(result.contains(name)) << name.toStdString();
+        for (const QString& name : merchants)
+            EXPECT_EQ(result.contains(name), ui::pinyinFinds(name, QString::fromUtf8(typed))) << name.toStdString();
+    }
+}
+
+TEST(PinyinMatchTest, AnExactMatchComesFirstThenMatchesFromTheStartThenTheRest) {
+    const PinyinIndex index(listOf({"长沙银行", "银河商店", "中国银行", "银行", "张三丰", "张三"}));
+    EXPECT_EQ(index.find(QStringLiteral("yh")), listOf({"银河商店", "银行", "长沙银行", "中国银行"}));
+    EXPECT_EQ(index.find(QStringLiteral("银行")), listOf({"银行", "长沙银行", "中国银行"}));
+    EXPECT_EQ(index.find(QStringLiteral("张三")), listOf({"张三", "张三丰"}));
+    EXPECT_EQ(index.match(5, QStringLiteral("张 三")), PinyinIndex::Match::Exact);
+    EXPECT_EQ(index.match(4, QStringLiteral("sanf")), PinyinIndex::Match::Inside);
+    // Nothing typed finds every name, in the given order.
+    EXPECT_EQ(index.find(QStringLiteral("  ")), index.names());
+    EXPECT_TRUE(PinyinIndex().find(QStringLiteral("yh")).isEmpty());
+}
+
+class ChineseSqlTest : public testing_support::ProgramFolderTest {
+protected:
+    QStringList names(const QString& sql) const {
+        QSqlQuery query(store::DM1.ADOConnection1.database());
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+        QStringList values;
+        while (query.next())
+            values << (query.isNull(0) ? QStringLiteral("<null>") : query.value(0).toString());
+        return values;
+    }
+};
+
+TEST_F(ChineseSqlTest, TheLedgerSortsByPinyinAndFindsByPinyinAlsoAfterReopening) {
+    ui::installChineseSql(store::DM1.ADOConnection1);
+    ui::installChineseSql(store::DM1.ADOConnection1); // a second call changes nothing
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        QSqlQuery(store::DM1.ADOConnection1.database())
+            .exec(QStringLiteral("insert into 商家 (商家名称) values ('张三'),('李四'),('北京商行'),('apple'),"
+                                 "('Banana'),('重庆火锅'),(null)"));
+        EXPECT_EQ(names(QStringLiteral("select 商家名称 from 商家 where 商家名称 is not null "
+                                       "order by 商家名称 collate pinyin")),
+                  listOf({"北京商行", "重庆火锅", "李四", "张三", "apple", "Banana"}));
+        EXPECT_EQ(names(QStringLiteral("select 商家名称 from 商家 where pinyin_match(商家名称, 'cq') "
+                                       "or pinyin_match(商家名称, 'BJ') order by 商家名称 collate pinyin")),
+                  listOf({"北京商行", "重庆火锅"}));
+        EXPECT_EQ(names(QStringLiteral("select pinyin_match(null, 'a') + 0")), QStringList{"<null>"});
+        QSqlQuery(store::DM1.ADOConnection1.database()).exec(QStringLiteral("delete from 商家"));
+        store::DM1.ADOConnection1.reopen();
+    }
+}
+
+// A merchant box in a window with a field after it, with the window's Enter walk on the box.
+class MerchantBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(box);
+        layout->addWidget(next);
+        box->setNameSource([this] {
+            ++reads;
+            return names;
+        });
+        ui::onEnter(box, [this] {
+            ++walks;
+            next->setFocus();
+        });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+    }
+
+    QStringList shown() const {
+        QStringList rows;
+        const QAbstractItemModel* model = box->matchList()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0).data().toString();
+        return rows;
+    }
+
+    QStringList names = listOf({"张三丰", "晨光文具店", "张三", "长沙银行", "中国银行"});
+    QWidget window;
+    ui::MerchantBox* box = new ui::MerchantBox;
+    QLineEdit* next = new QLineEdit;
+    int reads = 0;
+    int walks = 0;
+};
+
+TEST_F(MerchantBoxTest, TypingOffersTheMatchesAndEnterTakesOnlyAChosenOne) {
+    QSignalSpy taken(box, &ui::MerchantBox::matchTaken);
+    QTest::keyClicks(box, QStringLiteral("cgwj"));
+    ASSERT_TRUE(box->matchesShown());
+    EXPECT_EQ(shown(), listOf({"晨光文具店"}));
+    EXPECT_EQ(reads, 1) << "the names are read once per visit, not per keystroke";
+
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("晨光文具店"));
+    EXPECT_FALSE(box->matchesShown());
+    EXPECT_EQ(taken.count(), 1);
+    EXPECT_EQ(walks, 0) << "taking a match is not yet the Enter of the walk";
+    EXPECT_EQ(QApplication::focusWidget(), box);
+
+    // Nothing chosen: Enter closes the list, the typed text stands and the walk goes on.
+    box->setEditText({});
+    QTest::keyClicks(box, QStringLiteral("yh"));
+    ASSERT_TRUE(box->matchesShown());
+    EXPECT_EQ(shown(), listOf({"长沙银行", "中国银行"}));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("yh"));
+    EXPECT_FALSE(box->matchesShown());
+    EXPECT_EQ(walks, 1);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+    EXPECT_EQ(taken.count(), 1);
+}
+
+TEST_F(MerchantBoxTest, UpLeavesTheListAndEscapeClosesItKeepingTheText) {
+    QTest::keyClicks(box, QStringLiteral("zhangsan"));
+    EXPECT_EQ(shown(), listOf({"张三", "张三丰"}));
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down); // stays on the last
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Up); // back to nothing chosen
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("zhangsan"));
+    EXPECT_EQ(walks, 1);
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, QStringLiteral("n"));
+    ASSERT_TRUE(box->matchesShown());
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(box->matchesShown());
+    EXPECT_EQ(box->currentText(), QStringLiteral("zhangsan"));
+    EXPECT_EQ(walks, 1);
+
+    // Han characters come from an input method. An exact match comes first; clicking a row takes it.
+    box->setEditText({});
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("张三"));
+    QApplication::sendEvent(box, &typed);
+    EXPECT_EQ(shown(), listOf({"张三", "张三丰"}));
+    QListView* list = box->matchList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    EXPECT_EQ(box->currentText(), QStringLiteral("张三丰"));
+    EXPECT_FALSE(box->matchesShown());
+}
+
+TEST_F(MerchantBoxTest, NoMatchOrNothingTypedShowsNoListAndEachVisitReadsTheNamesAgain) {
+    QTest::keyClicks(box, QStringLiteral("xq"));
+    EXPECT_FALSE(box->matchesShown());
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_FALSE(box->matchesShown());
+
+    names << QStringLiteral("新桥五金");
+    next->setFocus();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("xq"));
+    EXPECT_EQ(shown(), listOf({"新桥五金"}));
+    EXPECT_EQ(reads, 2);
+    next->setFocus();
+    EXPECT_FALSE(box->matchesShown()) << "leaving the box closes the list";
+
+    // The box's own list: every name the typed text finds, in Chinese order.
+    EXPECT_EQ(box->namesFound({}), listOf({"晨光文具店", "新桥五金", "张三", "张三丰", "长沙银行", "中国银行"}));
+    EXPECT_EQ(box->namesFound(QStringLiteral("zs")), listOf({"张三", "张三丰", "长沙银行"})) << "长 also reads zhang";
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "settings/SettingsFile.h"
 #include "store/ProgramFolder.h"
 #include "store/TDM1.h"
+#include "ui/ChineseSql.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/MainWindowHooks.h"
@@ -137,6 +138,8 @@ TMAIN::TMAIN(QWidget* parent)
     maintenance::offerBackupForMissingLedger();
     try {
         store::DM1.ADOConnection1.open(store::programPath(QStringLiteral("mdb/zhangwu.mdb")));
+        // Names sort and match in Chinese (pinyin) order in every statement from here on.
+        ui::installChineseSql(store::DM1.ADOConnection1);
         connected_ = true;
     } catch (const store::DbError&) {
         ui::tell(QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"), ui::Icon::Error);

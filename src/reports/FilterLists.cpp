@@ -1,13 +1,25 @@
 #include "reports/FilterLists.h"
 
+#include "ui/ChineseOrder.h"
+#include "ui/MerchantBox.h"
+
 #include <QComboBox>
 
 namespace reports {
 
+void findItemsByPinyin(ui::MerchantBox& box) {
+    box.setNameSource([&box] {
+        QStringList names;
+        for (int i = 1; i < box.count(); ++i)
+            names << box.itemText(i);
+        return names;
+    });
+}
+
 void resetFilterList(QComboBox& list, const QString& allItem, const QStringList& values) {
     list.clear();
     list.addItem(allItem);
-    list.addItems(values);
+    list.addItems(ui::sortedChinese(values));
     list.setCurrentIndex(0);
 }
 
@@ -15,7 +27,7 @@ void refillFilterList(QComboBox& list, const QString& allItem, const QStringList
     const QString shown = list.currentText();
     list.clear();
     list.addItem(allItem);
-    list.addItems(values);
+    list.addItems(ui::sortedChinese(values));
     const int item = list.findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (item >= 0)
         list.setCurrentIndex(item);
@@ -24,7 +36,8 @@ void refillFilterList(QComboBox& list, const QString& allItem, const QStringList
 }
 
 int chosenIndex(const QComboBox& list) {
-    const QString shown = list.currentText().trimmed();
+    // Exactly the item's text: " 全部商家" typed with a blank is a value, not the first item.
+    const QString shown = list.currentText();
     const int current = list.currentIndex();
     if (current >= 0 && list.itemText(current) == shown)
         return current;

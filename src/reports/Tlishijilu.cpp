@@ -4,12 +4,14 @@
 #include "ledger/Settlement.h"
 #include "output/Layout.h"
 #include "output/ReportPreview.h"
+#include "reports/FilterLists.h"
 #include "reports/HistoryStatements.h"
 #include "reports/Reversal.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/MerchantBox.h"
 #include "ui/WindowParts.h"
 
 #include <QCheckBox>
@@ -44,8 +46,8 @@ const char* const payableQuestions[3] = {
     "第三次核对,确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
 };
 
-QComboBox* filterList(const char* name) {
-    auto* list = named(new QComboBox, name);
+template <typename Box = QComboBox> Box* filterList(const char* name) {
+    auto* list = named(new Box, name);
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert);
     list->setMinimumContentsLength(12);
@@ -62,10 +64,7 @@ QDateEdit* datePicker(const char* name) {
 }
 
 void refill(QComboBox* list, const QString& first, const QString& statement, const QString& field) {
-    list->clear();
-    list->addItem(first);
-    list->addItems(DM1.ADOall.values(Statement(statement), field));
-    list->setCurrentIndex(0);
+    resetFilterList(*list, first, DM1.ADOall.values(Statement(statement), field));
 }
 
 ui::DataGrid* settlementGrid(const char* name, store::QueryModel& query) {
@@ -90,20 +89,10 @@ void openQuery(store::QueryModel& query, const Statement& statement) {
 
 } // namespace
 
-std::optional<QString> chosenFilter(const QComboBox& list) {
-    const QString text = list.currentText();
-    int index = list.currentIndex();
-    if (index < 0 || list.itemText(index) != text)
-        index = list.findText(text, Qt::MatchExactly);
-    if (index == 0)
-        return std::nullopt;
-    return text.trimmed();
-}
-
 Tlishijilu::Tlishijilu(QWidget* parent)
     : TaskWindow(parent,
                  Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-    , ComboBox1(filterList("ComboBox1"))
+    , ComboBox1(filterList<ui::MerchantBox>("ComboBox1"))
     , ComboBox2(filterList("ComboBox2"))
     , ComboBox3(filterList("ComboBox3"))
     , DateTimePicker1(datePicker("DateTimePicker1"))
@@ -127,6 +116,7 @@ Tlishijilu::Tlishijilu(QWidget* parent)
     , N2(named(PopupMenu2->addAction(QStringLiteral("删除应付款结账记录")), "N2"))
     , Edit7(named(new QLineEdit(QStringLiteral("应收款结账历史记录")), "Edit7"))
     , Edit8(named(new QLineEdit(QStringLiteral("应付款结账历史记录")), "Edit8")) {
+    findItemsByPinyin(*static_cast<ui::MerchantBox*>(ComboBox1));
     setObjectName(QStringLiteral("Tlishijilu"));
     setWindowTitle(QStringLiteral("结账历史记录查询"));
     buildLayout();
@@ -243,9 +233,9 @@ void Tlishijilu::FormShow() {
 
 void Tlishijilu::BitBtn1Click() {
     HistoryFilter filter;
-    filter.account = chosenFilter(*ComboBox3);
-    filter.branch = chosenFilter(*ComboBox2);
-    filter.merchant = chosenFilter(*ComboBox1);
+    filter.account = filterValue(*ComboBox3);
+    filter.branch = filterValue(*ComboBox2);
+    filter.merchant = filterValue(*ComboBox1);
     if (!CheckBox1->isChecked()) {
         filter.from = DateTimePicker1->date();
         filter.to = DateTimePicker2->date();

@@ -29,7 +29,7 @@ class Tlishijilu : public ui::TaskWindow {
 public:
     explicit Tlishijilu(QWidget* parent = nullptr);
 
-    QComboBox* ComboBox1; // merchant
+    QComboBox* ComboBox1; // merchant, a ui::MerchantBox
     QComboBox* ComboBox2; // branch
     QComboBox* ComboBox3; // bank account
     QDateEdit* DateTimePicker1;
@@ -70,9 +70,5 @@ private:
 
     output::GridExporter exporter_;
 };
-
-// What a filter list of the history window stands for: nothing on its first item ("all"), otherwise its
-// text without surrounding blanks. Typed text that names an item counts as that item.
-std::optional<QString> chosenFilter(const QComboBox& list);
 
 } // namespace reports

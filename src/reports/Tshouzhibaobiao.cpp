@@ -6,6 +6,7 @@
 #include "reports/CashBookDeletion.h"
 #include "reports/CashBookStatements.h"
 #include "store/TDM1.h"
+#include "ui/ChineseOrder.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
@@ -222,7 +223,8 @@ void Tshouzhibaobiao::FormShow() {
     for (const auto& [list, source] : lists) {
         list->clear();
         list->addItem(all);
-        list->addItems(DM1.ADOall.values(Statement(*source.first), QString::fromUtf8(source.second)));
+        list->addItems(
+            ui::sortedChinese(DM1.ADOall.values(Statement(*source.first), QString::fromUtf8(source.second))));
         list->setCurrentIndex(0);
     }
     setKindIndex(0);

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/WindowParts.h"
 
@@ -53,7 +54,7 @@ void reopen(store::QueryModel& query, const Statement& statement) {
 Tzhangdanchaxun::Tzhangdanchaxun(QWidget* parent)
     : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
-    , ComboBox1(named(new ui::RefillingComboBox, "ComboBox1"))
+    , ComboBox1(named(new ui::MerchantBox, "ComboBox1"))
     , ComboBox2(named(new ui::RefillingComboBox, "ComboBox2"))
     , DateTimePicker1(datePicker("DateTimePicker1"))
     , DateTimePicker2(datePicker("DateTimePicker2"))
@@ -79,6 +80,7 @@ Tzhangdanchaxun::Tzhangdanchaxun(QWidget* parent)
     ui::onClick(BitBtn5, this, &Tzhangdanchaxun::BitBtn5Click);
     ui::onClick(BitBtn8, this, &Tzhangdanchaxun::BitBtn8Click);
     // The lists follow the database also while the window stays open.
+    findItemsByPinyin(*ComboBox1);
     connect(ComboBox1, &ui::RefillingComboBox::aboutToShowPopup, this,
             [this] { ui::guarded([this] { refillMerchants(false); }); });
     connect(ComboBox2, &ui::RefillingComboBox::aboutToShowPopup, this,
@@ -86,7 +88,7 @@ Tzhangdanchaxun::Tzhangdanchaxun(QWidget* parent)
 }
 
 void Tzhangdanchaxun::buildLayout() {
-    for (ui::RefillingComboBox* list : {ComboBox1, ComboBox2}) {
+    for (ui::RefillingComboBox* list : std::initializer_list<ui::RefillingComboBox*>{ComboBox1, ComboBox2}) {
         list->setMinimumContentsLength(10);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }

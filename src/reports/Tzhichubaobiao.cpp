@@ -6,6 +6,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/WindowParts.h"
 
@@ -50,7 +51,7 @@ Tzhichubaobiao::Tzhichubaobiao(QWidget* parent)
     , DateTimePicker1(datePicker("DateTimePicker1"))
     , DateTimePicker2(datePicker("DateTimePicker2"))
     , CheckBox1(named(new QCheckBox(QStringLiteral("查询全部日期")), "CheckBox1"))
-    , ComboBox1(named(new ui::RefillingComboBox, "ComboBox1"))
+    , ComboBox1(named(new ui::MerchantBox, "ComboBox1"))
     , ComboBox2(named(new ui::RefillingComboBox, "ComboBox2"))
     , ComboBox3(named(new ui::RefillingComboBox, "ComboBox3"))
     , ComboBox4(named(new QComboBox, "ComboBox4"))
@@ -72,6 +73,7 @@ Tzhichubaobiao::Tzhichubaobiao(QWidget* parent)
 }
 
 void Tzhichubaobiao::buildLayout() {
+    findItemsByPinyin(*static_cast<ui::MerchantBox*>(ComboBox1));
     for (QComboBox* list : {static_cast<QComboBox*>(ComboBox1), static_cast<QComboBox*>(ComboBox2),
                             static_cast<QComboBox*>(ComboBox3), ComboBox4}) {
         list->setMinimumContentsLength(10);

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
+#include "ui/MerchantBox.h"
 
 #include <QComboBox>
 #include <QDate>

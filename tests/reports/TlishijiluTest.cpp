@@ -128,9 +128,10 @@ protected:
 TEST_F(TlishijiluTest, ShowingListsEachSidesSettlementsWithFootersAndFiltersDrawnFromTheJournal) {
     EXPECT_EQ(window->objectName(), QStringLiteral("Tlishijilu"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("结账历史记录查询"));
-    EXPECT_EQ(items(window->ComboBox1), (QStringList{"全部商家", "", "丙", "乙", "甲"}));
+    // In Chinese order after the first item.
+    EXPECT_EQ(items(window->ComboBox1), (QStringList{"全部商家", "", "丙", "甲", "乙"}));
     EXPECT_EQ(items(window->ComboBox2), (QStringList{"全部分店", "", "城东店", "总店"}));
-    EXPECT_EQ(items(window->ComboBox3), (QStringList{"全部银行账户", "现金账户", "银行", "零用金"}));
+    EXPECT_EQ(items(window->ComboBox3), (QStringList{"全部银行账户", "零用金", "现金账户", "银行"}));
     for (const QComboBox* list : {window->ComboBox1, window->ComboBox2, window->ComboBox3})
         EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_TRUE(window->CheckBox1->isChecked());
@@ -151,7 +152,7 @@ TEST_F(TlishijiluTest, ShowingListsEachSidesSettlementsWithFootersAndFiltersDraw
     EXPECT_EQ(widths, (QList<int>{80, 65, 100, 70, 70, 70}));
 
     // A second showing forgets the filters and lists what the journal holds now.
-    window->ComboBox1->setCurrentIndex(4);
+    window->ComboBox1->setCurrentIndex(window->ComboBox1->findText(QStringLiteral("甲")));
     window->CheckBox1->setChecked(false);
     window->BitBtn1->click();
     EXPECT_EQ(DM1.ADOQuery4.rowCount(), 0);
@@ -174,7 +175,10 @@ struct FilterCase {
 
 TEST_F(TlishijiluTest, FiltersCountAsAllOnlyOnTheirFirstItem) {
     const FilterCase cases[] = {
-        {"merchant chosen", [](auto& w) { w.ComboBox1->setCurrentIndex(4); }, {"2026-01-10|甲|30|现金账户"}, {}},
+        {"merchant chosen",
+         [](auto& w) { w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(QStringLiteral("甲"))); },
+         {"2026-01-10|甲|30|现金账户"},
+         {}},
         {"merchant typed with blanks",
          [](auto& w) { w.ComboBox1->setEditText(QStringLiteral(" 丙 ")); },
          {},
@@ -189,8 +193,8 @@ TEST_F(TlishijiluTest, FiltersCountAsAllOnlyOnTheirFirstItem) {
          {}},
         {"branch and account",
          [](auto& w) {
-             w.ComboBox2->setCurrentIndex(3);
-             w.ComboBox3->setCurrentIndex(1);
+             w.ComboBox2->setCurrentIndex(w.ComboBox2->findText(QStringLiteral("总店")));
+             w.ComboBox3->setCurrentIndex(w.ComboBox3->findText(QStringLiteral("现金账户")));
          },
          {},
          {"2026-01-20|丙|-20|现金账户"}},
@@ -224,7 +228,7 @@ TEST_F(TlishijiluTest, FiltersCountAsAllOnlyOnTheirFirstItem) {
         EXPECT_EQ(rows(window->DBGridEh2), c.payables);
     }
     // Enter in a filter runs the query.
-    window->ComboBox1->setCurrentIndex(4);
+    window->ComboBox1->setCurrentIndex(window->ComboBox1->findText(QStringLiteral("甲")));
     QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(rows(window->DBGridEh1), QStringList{"2026-01-10|甲|30|现金账户"});
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();

@@ -56,7 +56,7 @@ TEST_F(TzhangdanchaxunTest, EveryShowingResetsTheFiltersAndListsAllOpenEntriesBy
     showActive();
     EXPECT_EQ(window->objectName(), QStringLiteral("Tzhangdanchaxun"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("账单查询"));
-    EXPECT_EQ(items(*window->ComboBox1), (QStringList{"全部商家", "O'Brien", "丙", "乙", "甲"}));
+    EXPECT_EQ(items(*window->ComboBox1), (QStringList{"全部商家", "丙", "甲", "乙", "O'Brien"}));
     EXPECT_EQ(items(*window->ComboBox2), (QStringList{"全部分店", "城东店", "总店"}));
     EXPECT_EQ(listed(*window->DBGridEh1),
               (QStringList{"2026-02-28|乙", "2026-03-01|甲", "2026-03-04|O'Brien", "2026-03-05|甲"}));
@@ -208,6 +208,19 @@ TEST_F(TzhangdanchaxunTest, EnterInAFilterRunsTheQuery) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(listed(*window->DBGridEh1), QStringList{"2026-02-28|乙"});
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+}
+
+TEST_F(TzhangdanchaxunTest, TheMerchantFilterFindsMerchantsByPinyin) {
+    showActive();
+    window->ComboBox1->setFocus();
+    window->ComboBox1->lineEdit()->selectAll();
+    QTest::keyClicks(window->ComboBox1, QStringLiteral("yi"));
+    ASSERT_TRUE(window->ComboBox1->matchesShown());
+    QTest::keyClick(window->ComboBox1, Qt::Key_Down);
+    QTest::keyClick(window->ComboBox1, Qt::Key_Return); // takes the match, the query waits
+    EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("乙"));
+    QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(listed(*window->DBGridEh1), QStringList{"2026-02-28|乙"});
 }
 
 TEST_F(TzhangdanchaxunTest, OnlyTheReceivablesListSortsAndFinds) {

@@ -8,8 +8,9 @@
 namespace masterdata {
 
 std::vector<MerchantCells> merchantsOf(const Worksheet& sheet) {
-    const auto isEmpty = [](const QStringList& row) {
-        return std::all_of(row.cbegin(), row.cend(), [](const QString& cell) { return cell.trimmed().isEmpty(); });
+    const auto isEmpty = [](const SheetRow& row) {
+        return std::all_of(row.cells().cbegin(), row.cells().cend(),
+                           [](const SheetRow::Cell& cell) { return cell.text.trimmed().isEmpty(); });
     };
     auto header = std::find_if_not(sheet.rows.cbegin(), sheet.rows.cend(), isEmpty);
 
@@ -19,10 +20,12 @@ std::vector<MerchantCells> merchantsOf(const Worksheet& sheet) {
         const QString& wanted = merchantColumns[qsizetype(i)];
         position[i] = -1;
         if (header != sheet.rows.cend()) {
-            const auto found = std::find_if(header->cbegin(), header->cend(),
-                                            [&](const QString& title) { return title.trimmed() == wanted; });
-            if (found != header->cend())
-                position[i] = found - header->cbegin();
+            const auto& titles = header->cells();
+            const auto found = std::find_if(titles.cbegin(), titles.cend(), [&](const SheetRow::Cell& title) {
+                return title.text.trimmed() == wanted;
+            });
+            if (found != titles.cend())
+                position[i] = found->column;
         }
         if (position[i] < 0)
             missing << QStringLiteral("“%1”").arg(wanted);

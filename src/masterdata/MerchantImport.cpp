@@ -1,5 +1,6 @@
 #include "masterdata/MerchantImport.h"
 
+#include "masterdata/WorkbookProcess.h"
 #include "store/TDM1.h"
 
 #include <QSqlError>
@@ -46,8 +47,10 @@ std::vector<MerchantCells> merchantsOf(const Worksheet& sheet) {
     return merchants;
 }
 
-int importMerchants(const QString& path, const QString& sheetName) {
-    const std::vector<MerchantCells> merchants = merchantsOf(readWorksheet(path, sheetName));
+int importMerchants(const QString& path, const QString& sheetName, const Progress& progress) {
+    const std::vector<MerchantCells> merchants = merchantsOf(readWorksheetSafely(path, sheetName, progress));
+    const QString stage = QStringLiteral("正在导入商家……");
+    const qint64 total = qint64(merchants.size());
     store::Statement insert(
         QStringLiteral("INSERT INTO  商家 (商家名称, 类别, 联系人, 联系电话, 地址, 备注) "
                        "values ('{name}','{category}','{contact}','{phone}','{address}','{remark}')"));
@@ -60,7 +63,12 @@ int importMerchants(const QString& path, const QString& sheetName) {
         if (!query.prepare(insert.sqliteText()))
             throw store::DbError(query.lastError().text());
         const QVariant null(QMetaType::fromType<QString>());
+        qint64 done = 0;
         for (const MerchantCells& merchant : merchants) {
+            // Often enough to keep the window answering, seldom enough to cost nothing.
+            if (progress && done % 256 == 0 && !progress(stage, done, total))
+                throw ImportCancelled();
+            ++done;
             for (std::size_t i = 0; i < merchant.size(); ++i)
                 query.bindValue(int(i), merchant[i].isNull() ? null : QVariant(merchant[i]));
             if (!query.exec())

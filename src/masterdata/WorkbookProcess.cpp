@@ -96,8 +96,8 @@ ReaderLimits readerLimitsFor(qint64 fileSize) {
 Worksheet readWorksheetSafely(const QString& path, const QString& typedName, const Progress& progress) {
     const QString program = workbookReaderProgram();
     if (!QFileInfo(program).isExecutable())
-        throw WorkbookError(QStringLiteral("找不到读取EXCEL文件的程序“%1”！请重新安装本软件。")
-                                .arg(QDir::toNativeSeparators(program)));
+        throw WorkbookError(
+            QStringLiteral("找不到读取EXCEL文件的程序“%1”！请重新安装本软件。").arg(QDir::toNativeSeparators(program)));
     const ReaderLimits limits = readerLimitsFor(QFileInfo(path).size());
 
     QProcess child;

@@ -60,6 +60,9 @@ Worksheet readXls(const QString& path, const QString& typedName) {
         throw notAWorkbook(path);
     if (opened != FREEXL_OK)
         throw damaged(path, reasonOf(opened));
+    // The library reports success without a workbook when the memory for the sizes the file claims was refused.
+    if (!raw)
+        throw damaged(path, reasonOf(FREEXL_INSUFFICIENT_MEMORY));
 
     unsigned int info = 0;
     if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)

@@ -135,8 +135,10 @@ TMAIN::TMAIN(QWidget* parent)
     try {
         store::DM1.ADOConnection1.open(store::programPath(QStringLiteral("mdb/zhangwu.mdb")));
         connected_ = true;
-    } catch (const store::DbError&) {
-        ui::tell(QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"), ui::Icon::Error);
+    } catch (const store::DbError& error) {
+        // Below the fixed text: which file, and why, so the user knows what to do.
+        ui::tell(QStringLiteral("无法连接到指定的数据库！请重试！\n\n") + error.message(), QStringLiteral("错误"),
+                 ui::Icon::Error);
         return;
     }
     applyStoredLook();

@@ -1,6 +1,7 @@
 #include "masterdata/MerchantImport.h"
 
 #include "masterdata/WorkbookProcess.h"
+#include "store/ErrorText.h"
 #include "store/TDM1.h"
 
 #include <QSqlError>
@@ -61,7 +62,7 @@ int importMerchants(const QString& path, const QString& sheetName, const Progres
         // One prepared statement for every row.
         QSqlQuery query(store::DM1.ADOConnection1.database());
         if (!query.prepare(insert.sqliteText()))
-            throw store::DbError(query.lastError().text());
+            throw store::databaseError(query.lastError());
         const QVariant null(QMetaType::fromType<QString>());
         qint64 done = 0;
         for (const MerchantCells& merchant : merchants) {
@@ -72,7 +73,7 @@ int importMerchants(const QString& path, const QString& sheetName, const Progres
             for (std::size_t i = 0; i < merchant.size(); ++i)
                 query.bindValue(int(i), merchant[i].isNull() ? null : QVariant(merchant[i]));
             if (!query.exec())
-                throw store::DbError(query.lastError().text());
+                throw store::databaseError(query.lastError());
         }
     });
     return int(merchants.size());

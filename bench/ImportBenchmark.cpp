@@ -2,6 +2,7 @@
 // inserting every row in one transaction. Run by hand on a release build:
 //   import_bench [--benchmark_...]
 #include "masterdata/MerchantImport.h"
+#include "masterdata/WorkbookProcess.h"
 #include "output/TableExport.h"
 #include "store/TDM1.h"
 
@@ -61,6 +62,7 @@ BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    masterdata::setWorkbookReaderProgram(QString::fromUtf8(WORKBOOK_READER));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

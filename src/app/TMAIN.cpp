@@ -141,8 +141,10 @@ TMAIN::TMAIN(QWidget* parent)
         // Names sort and match in Chinese (pinyin) order in every statement from here on.
         ui::installChineseSql(store::DM1.ADOConnection1);
         connected_ = true;
-    } catch (const store::DbError&) {
-        ui::tell(QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"), ui::Icon::Error);
+    } catch (const store::DbError& error) {
+        // Below the fixed text: which file, and why, so the user knows what to do.
+        ui::tell(QStringLiteral("无法连接到指定的数据库！请重试！\n\n") + error.message(), QStringLiteral("错误"),
+                 ui::Icon::Error);
         return;
     }
     applyStoredLook();

@@ -91,7 +91,7 @@ void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Set
                 .text("branch", entry.branch.trimmed())
                 .text("account", settlement.account)
                 .date("date", settlement.date)
-                .text("merchant", entry.merchant)
+                .text("merchant", entry.merchant.trimmed())
                 .money("amount", side.journalSign < 0 ? -settlement.amount : settlement.amount)
                 .text("remark", settlement.remark)
                 .text("operator", settlement.operatorName));

@@ -23,7 +23,8 @@ struct SettlementSide {
 const SettlementSide& receivables();
 const SettlementSide& payables();
 
-// The entry as the settlement window shows it; it is not re-read before settling.
+// The entry as the settlement window shows it; it is not re-read before settling. Both kinds of settlement
+// journal its merchant and branch trimmed, as the list shows them.
 struct ChosenEntry {
     QString number;
     QString branch;

@@ -1,5 +1,7 @@
 #include "masterdata/MerchantImport.h"
 
+#include "masterdata/WorkbookProcess.h"
+#include "store/ErrorText.h"
 #include "store/TDM1.h"
 
 #include <QSqlError>
@@ -8,8 +10,9 @@
 namespace masterdata {
 
 std::vector<MerchantCells> merchantsOf(const Worksheet& sheet) {
-    const auto isEmpty = [](const QStringList& row) {
-        return std::all_of(row.cbegin(), row.cend(), [](const QString& cell) { return cell.trimmed().isEmpty(); });
+    const auto isEmpty = [](const SheetRow& row) {
+        return std::all_of(row.cells().cbegin(), row.cells().cend(),
+                           [](const SheetRow::Cell& cell) { return cell.text.trimmed().isEmpty(); });
     };
     auto header = std::find_if_not(sheet.rows.cbegin(), sheet.rows.cend(), isEmpty);
 
@@ -19,10 +22,12 @@ std::vector<MerchantCells> merchantsOf(const Worksheet& sheet) {
         const QString& wanted = merchantColumns[qsizetype(i)];
         position[i] = -1;
         if (header != sheet.rows.cend()) {
-            const auto found = std::find_if(header->cbegin(), header->cend(),
-                                            [&](const QString& title) { return title.trimmed() == wanted; });
-            if (found != header->cend())
-                position[i] = found - header->cbegin();
+            const auto& titles = header->cells();
+            const auto found = std::find_if(titles.cbegin(), titles.cend(), [&](const SheetRow::Cell& title) {
+                return title.text.trimmed() == wanted;
+            });
+            if (found != titles.cend())
+                position[i] = found->column;
         }
         if (position[i] < 0)
             missing << QStringLiteral("“%1”").arg(wanted);
@@ -43,8 +48,10 @@ std::vector<MerchantCells> merchantsOf(const Worksheet& sheet) {
     return merchants;
 }
 
-int importMerchants(const QString& path, const QString& sheetName) {
-    const std::vector<MerchantCells> merchants = merchantsOf(readWorksheet(path, sheetName));
+int importMerchants(const QString& path, const QString& sheetName, const Progress& progress) {
+    const std::vector<MerchantCells> merchants = merchantsOf(readWorksheetSafely(path, sheetName, progress));
+    const QString stage = QStringLiteral("正在导入商家……");
+    const qint64 total = qint64(merchants.size());
     store::Statement insert(
         QStringLiteral("INSERT INTO  商家 (商家名称, 类别, 联系人, 联系电话, 地址, 备注) "
                        "values ('{name}','{category}','{contact}','{phone}','{address}','{remark}')"));
@@ -55,13 +62,18 @@ int importMerchants(const QString& path, const QString& sheetName) {
         // One prepared statement for every row.
         QSqlQuery query(store::DM1.ADOConnection1.database());
         if (!query.prepare(insert.sqliteText()))
-            throw store::DbError(query.lastError().text());
+            throw store::databaseError(query.lastError());
         const QVariant null(QMetaType::fromType<QString>());
+        qint64 done = 0;
         for (const MerchantCells& merchant : merchants) {
+            // Often enough to keep the window answering, seldom enough to cost nothing.
+            if (progress && done % 256 == 0 && !progress(stage, done, total))
+                throw ImportCancelled();
+            ++done;
             for (std::size_t i = 0; i < merchant.size(); ++i)
                 query.bindValue(int(i), merchant[i].isNull() ? null : QVariant(merchant[i]));
             if (!query.exec())
-                throw store::DbError(query.lastError().text());
+                throw store::databaseError(query.lastError());
         }
     });
     return int(merchants.size());

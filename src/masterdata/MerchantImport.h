@@ -21,8 +21,9 @@ using MerchantCells = std::array<QString, 6>;
 // lacks one of the six columns throws WorkbookError naming the missing ones.
 std::vector<MerchantCells> merchantsOf(const Worksheet& sheet);
 
-// Adds the merchants of a worksheet to 商家 in one transaction and returns how many. Nothing is written when
-// the workbook, the sheet or its columns are wrong (WorkbookError) or the database refuses a row (DbError).
-int importMerchants(const QString& path, const QString& sheetName);
+// Adds the merchants of a worksheet to 商家 in one transaction and returns how many. The workbook is read by the
+// reader program (readWorksheetSafely). Nothing is written when the workbook, the sheet or its columns are wrong
+// (WorkbookError), the database refuses a row (DbError) or `progress` cancels (ImportCancelled).
+int importMerchants(const QString& path, const QString& sheetName, const Progress& progress = {});
 
 } // namespace masterdata

@@ -9,6 +9,7 @@
 #include "ui/Handler.h"
 #include "ui/WindowParts.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFormLayout>
@@ -17,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -108,7 +111,48 @@ void Tdaoru::Label3Click() {
         ui::showError(QStringLiteral("无法打开帮助文档“%1”！").arg(QDir::toNativeSeparators(help.toLocalFile())));
 }
 
+void Tdaoru::reject() {
+    // Closing mid-import would leave the import running under a closed window; it is cancelled instead.
+    if (!importing_)
+        TaskWindow::reject();
+}
+
+int Tdaoru::importWithProgress(const QString& path, const QString& sheet) {
+    // The window keeps answering while the workbook is read and the rows are written, and a large import can
+    // be cancelled. The progress window appears only for an import that takes a while.
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("ImportProgress"));
+    progress.setWindowTitle(windowTitle());
+    progress.setCancelButtonText(QStringLiteral("取消"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setRange(0, 0);
+    importing_ = true;
+    const std::initializer_list<QWidget*> controls{BitBtn1, BitBtn2, SpeedButton1, Edit1, Edit2};
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* control : controls)
+        control->setEnabled(false);
+    const auto done = qScopeGuard([&] {
+        importing_ = false;
+        for (QWidget* control : controls)
+            control->setEnabled(true);
+        if (focused)
+            focused->setFocus();
+    });
+    return importMerchants(path, sheet, [&](const QString& stage, qint64 rows, qint64 total) {
+        progress.setLabelText(stage);
+        progress.setMaximum(int(total));
+        progress.setValue(int(rows));
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+}
+
 void Tdaoru::BitBtn1Click() {
+    if (importing_)
+        return;
     const QString path = Edit2->text().trimmed();
     if (path.isEmpty()) {
         ui::tell(QStringLiteral("请正确选择相关EXCEL文件的路径！"), QStringLiteral("警告"), ui::Icon::Warning);
@@ -119,7 +163,10 @@ void Tdaoru::BitBtn1Click() {
         Edit1->setText(defaultSheetName);
     int added = 0;
     try {
-        added = importMerchants(path, Edit1->text());
+        added = importWithProgress(path, Edit1->text());
+    } catch (const ImportCancelled&) {
+        ui::tell(QStringLiteral("已取消导入，没有导入任何商家。"), QStringLiteral("提示"), ui::Icon::Information);
+        return;
     } catch (const WorkbookError& error) {
         ui::showMessage(error.message());
         return;

@@ -28,8 +28,15 @@ public:
     void Label3Click();
     void BitBtn1Click();
 
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int importWithProgress(const QString& path, const QString& sheet);
+
+    bool importing_ = false;
 };
 
 } // namespace masterdata

@@ -5,9 +5,40 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace masterdata {
+
+void SheetRow::set(int column, const QString& text) {
+    if (text.isEmpty())
+        return;
+    // Cells come left to right; a workbook that lists them otherwise still reads.
+    if (cells_.empty() || cells_.back().column < column) {
+        cells_.push_back({column, text});
+        return;
+    }
+    const auto at = std::lower_bound(cells_.begin(), cells_.end(), column,
+                                     [](const Cell& cell, int wanted) { return cell.column < wanted; });
+    if (at != cells_.end() && at->column == column)
+        at->text = text;
+    else
+        cells_.insert(at, {column, text});
+}
+
+QString SheetRow::value(qsizetype column) const {
+    const auto at = std::lower_bound(cells_.begin(), cells_.end(), column,
+                                     [](const Cell& cell, qsizetype wanted) { return cell.column < wanted; });
+    return at != cells_.end() && at->column == column ? at->text : QString();
+}
+
+QStringList SheetRow::mid(qsizetype position, qsizetype length) const {
+    const qsizetype end = length < 0 ? size() : std::min(size(), position + length);
+    QStringList cells;
+    for (qsizetype column = position; column < end; ++column)
+        cells << value(column);
+    return cells;
+}
 
 namespace detail {
 

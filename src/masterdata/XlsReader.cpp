@@ -17,7 +17,8 @@ using XlsHandle = std::unique_ptr<const void, CloseWorkbook>;
 QString reasonOf(int code) {
     switch (code) {
     case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("内存不足");
+        // The reader asks for memory by the sizes the file claims; a damaged size asks for too much.
+        return QStringLiteral("所需内存超出上限");
     case FREEXL_BIFF_INVALID_SST:
     case FREEXL_BIFF_ILLEGAL_SST_INDEX:
         return QStringLiteral("文字表无效");
@@ -59,6 +60,9 @@ Worksheet readXls(const QString& path, const QString& typedName) {
         throw notAWorkbook(path);
     if (opened != FREEXL_OK)
         throw damaged(path, reasonOf(opened));
+    // The library reports success without a workbook when the memory for the sizes the file claims was refused.
+    if (!raw)
+        throw damaged(path, reasonOf(FREEXL_INSUFFICIENT_MEMORY));
 
     unsigned int info = 0;
     if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
@@ -84,15 +88,22 @@ Worksheet readXls(const QString& path, const QString& typedName) {
         throw damaged(path, reasonOf(code));
     if (const int code = freexl_worksheet_dimensions(raw, &rows, &columns); code != FREEXL_OK)
         throw damaged(path, reasonOf(code));
+    // A damaged size record claims millions of rows; nothing legitimate exceeds the format's own limits.
+    if (rows > xlsMaxRows || columns > xlsMaxColumns)
+        throw damaged(path, QStringLiteral("工作表“%1”的行数或列数（%2 行，%3 列）超出上限 %4 行，%5 列")
+                                .arg(sheet.name)
+                                .arg(rows)
+                                .arg(columns)
+                                .arg(xlsMaxRows)
+                                .arg(xlsMaxColumns));
     sheet.rows.reserve(rows);
     for (unsigned int row = 0; row < rows; ++row) {
-        QStringList cells;
-        cells.reserve(columns);
+        SheetRow cells;
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue cell;
             if (const int code = freexl_get_cell_value(raw, row, column, &cell); code != FREEXL_OK)
                 throw damaged(path, reasonOf(code));
-            cells << cellText(cell);
+            cells.set(column, cellText(cell));
         }
         sheet.rows.push_back(std::move(cells));
     }

@@ -2,16 +2,15 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 #include <zip.h>
 
 namespace masterdata::detail {
 
 namespace {
-
-// No part of a merchant workbook comes near this; a larger one is a damaged or hostile archive.
-constexpr zip_uint64_t largestPart = 512ull * 1024 * 1024;
 
 struct CloseArchive {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -34,20 +33,12 @@ public:
 
     bool has(const QString& part) const { return zip_name_locate(archive_.get(), part.toUtf8().constData(), 0) >= 0; }
 
-    QByteArray read(const QString& part) const {
-        const QByteArray name = part.toUtf8();
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat(archive_.get(), name.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    // The part unpacked as it is read, so a part that unpacks to gigabytes is never held whole.
+    zip_file_t* openPart(const QString& part) const {
+        zip_file_t* file = zip_fopen(archive_.get(), part.toUtf8().constData(), 0);
+        if (!file)
             throw damaged(path_, QStringLiteral("缺少 %1").arg(part));
-        if (stat.size > largestPart)
-            throw damaged(path_, QStringLiteral("%1 过大").arg(part));
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen(archive_.get(), name.constData(), 0),
-                                                                &zip_fclose);
-        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-        if (!file || zip_fread(file.get(), bytes.data(), stat.size) != zip_int64_t(stat.size))
-            throw damaged(path_, QStringLiteral("无法解压 %1").arg(part));
-        return bytes;
+        return file;
     }
 
     const QString& path() const { return path_; }
@@ -57,11 +48,58 @@ private:
     std::unique_ptr<zip_t, CloseArchive> archive_;
 };
 
-void checkXml(const QXmlStreamReader& xml, const Archive& archive, const QString& part) {
-    if (xml.hasError())
-        throw damaged(archive.path(),
-                      QStringLiteral("%1 第 %2 行：%3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
-}
+// One part of the archive read as XML, unpacked while the XML is read and never past xlsxLargestPart.
+class PartXml : private QIODevice {
+public:
+    PartXml(const Archive& archive, const QString& part)
+        : archive_(archive)
+        , part_(part)
+        , file_(archive.openPart(part), &zip_fclose) {
+        QIODevice::open(QIODevice::ReadOnly);
+        xml.setDevice(this);
+    }
+    ~PartXml() override { xml.setDevice(nullptr); }
+
+    // Throws when the part was damaged or too large.
+    void check() const {
+        if (tooLarge_)
+            throw damaged(archive_.path(), QStringLiteral("%1 解压后超过 %2 MB").arg(part_).arg(xlsxLargestPart >> 20));
+        if (unpackFailed_)
+            throw damaged(archive_.path(), QStringLiteral("无法解压 %1").arg(part_));
+        if (xml.hasError())
+            throw damaged(archive_.path(),
+                          QStringLiteral("%1 第 %2 行：%3").arg(part_).arg(xml.lineNumber()).arg(xml.errorString()));
+    }
+
+    QXmlStreamReader xml;
+
+private:
+    bool isSequential() const override { return true; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+    qint64 readData(char* data, qint64 size) override {
+        if (tooLarge_ || unpackFailed_)
+            return -1;
+        const qint64 wanted = std::min(size, xlsxLargestPart + 1 - unpacked_);
+        const zip_int64_t read = zip_fread(file_.get(), data, zip_uint64_t(wanted));
+        if (read < 0) {
+            unpackFailed_ = true;
+            return -1;
+        }
+        unpacked_ += read;
+        if (unpacked_ > xlsxLargestPart) {
+            tooLarge_ = true;
+            return -1;
+        }
+        return read;
+    }
+
+    const Archive& archive_;
+    QString part_;
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file_;
+    qint64 unpacked_ = 0;
+    bool tooLarge_ = false;
+    bool unpackFailed_ = false;
+};
 
 // The text of a string item (<si> or <is>): its own <t> or the <t> of its runs, without phonetic guides.
 QString readStringItem(QXmlStreamReader& xml) {
@@ -87,12 +125,13 @@ QStringList readSharedStrings(const Archive& archive, const QString& part) {
     QStringList strings;
     if (!archive.has(part))
         return strings;
-    QXmlStreamReader xml(archive.read(part));
+    PartXml reader(archive, part);
+    QXmlStreamReader& xml = reader.xml;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
             strings << readStringItem(xml);
     }
-    checkXml(xml, archive, part);
+    reader.check();
     return strings;
 }
 
@@ -108,12 +147,17 @@ QString partOf(const QString& target) {
     return QStringLiteral("xl/") + target;
 }
 
-// "BC12" → 54 (zero-based column); -1 when the reference has no letters.
+// "BC12" → 54 (zero-based column); -1 when the reference has no letters. Past the last column the count stops
+// at xlsxMaxColumns, so a reference of endless letters cannot overflow.
 int columnOf(QStringView reference) {
     int column = 0;
     qsizetype i = 0;
-    for (; i < reference.size() && reference[i].isLetter(); ++i)
-        column = column * 26 + (reference[i].toUpper().unicode() - u'A' + 1);
+    for (; i < reference.size() && reference[i].isLetter(); ++i) {
+        const char16_t letter = reference[i].toUpper().unicode();
+        if (letter < u'A' || letter > u'Z')
+            return xlsxMaxColumns;
+        column = std::min(column * 26 + (letter - u'A' + 1), xlsxMaxColumns + 1);
+    }
     return i == 0 ? -1 : column - 1;
 }
 
@@ -123,33 +167,37 @@ public:
         : archive_(archive)
         , shared_(shared) {}
 
-    std::vector<QStringList> read(const QString& part) {
-        std::vector<QStringList> rows;
-        QXmlStreamReader xml(archive_.read(part));
+    std::vector<SheetRow> read(const QString& part) {
+        std::vector<SheetRow> rows;
+        PartXml reader(archive_, part);
+        QXmlStreamReader& xml = reader.xml;
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"row")
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"row") {
+                if (rows.size() >= std::size_t(xlsxMaxRows))
+                    throw damaged(archive_.path(),
+                                  QStringLiteral("%1 的行数超出上限 %2 行").arg(part).arg(xlsxMaxRows));
                 rows.push_back(readRow(xml, part));
+            }
         }
-        checkXml(xml, archive_, part);
+        reader.check();
         return rows;
     }
 
 private:
-    QStringList readRow(QXmlStreamReader& xml, const QString& part) {
-        QStringList cells;
+    SheetRow readRow(QXmlStreamReader& xml, const QString& part) {
+        SheetRow cells;
+        int next = 0;
         while (xml.readNextStartElement()) {
             if (xml.name() != u"c") {
                 xml.skipCurrentElement();
                 continue;
             }
             const int referenced = columnOf(xml.attributes().value(QLatin1String("r")));
-            const int column = referenced < 0 ? int(cells.size()) : referenced;
-            if (column > 16383)
+            const int column = referenced < 0 ? next : referenced;
+            if (column >= xlsxMaxColumns)
                 throw damaged(archive_.path(), QStringLiteral("%1 的单元格位置无效").arg(part));
-            const QString value = readCell(xml, part);
-            while (cells.size() <= column)
-                cells << QString();
-            cells[column] = value;
+            cells.set(column, readCell(xml, part));
+            next = column + 1;
         }
         return cells;
     }
@@ -201,7 +249,8 @@ Worksheet readXlsx(const QString& path, const QString& typedName) {
 
     QList<SheetEntry> entries;
     {
-        QXmlStreamReader xml(archive.read(workbookPart));
+        PartXml reader(archive, workbookPart);
+        QXmlStreamReader& xml = reader.xml;
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
                 const QXmlStreamAttributes attributes = xml.attributes();
@@ -213,7 +262,7 @@ Worksheet readXlsx(const QString& path, const QString& typedName) {
                 entries.append({attributes.value(QLatin1String("name")).toString(), relationId});
             }
         }
-        checkXml(xml, archive, workbookPart);
+        reader.check();
     }
     QStringList names;
     for (const SheetEntry& entry : entries)
@@ -224,7 +273,8 @@ Worksheet readXlsx(const QString& path, const QString& typedName) {
     const QString relationsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     QString sharedPart = QStringLiteral("xl/sharedStrings.xml");
     if (archive.has(relationsPart)) {
-        QXmlStreamReader xml(archive.read(relationsPart));
+        PartXml reader(archive, relationsPart);
+        QXmlStreamReader& xml = reader.xml;
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship") {
                 const QXmlStreamAttributes attributes = xml.attributes();
@@ -234,7 +284,7 @@ Worksheet readXlsx(const QString& path, const QString& typedName) {
                     sharedPart = target;
             }
         }
-        checkXml(xml, archive, relationsPart);
+        reader.check();
     }
     const QString sheetPart =
         targets.value(entries[index].relationId, QStringLiteral("xl/worksheets/sheet%1.xml").arg(index + 1));

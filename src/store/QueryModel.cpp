@@ -1,6 +1,7 @@
 #include "store/QueryModel.h"
 
 #include "store/DbError.h"
+#include "store/ErrorText.h"
 #include "store/TDM1.h"
 
 #include <QRegularExpression>
@@ -98,7 +99,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() { throw DbError(QString::fromUtf8(sqlite3_errmsg(db_))); }
+    [[noreturn]] void fail() { throw databaseError(db_); }
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;

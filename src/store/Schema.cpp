@@ -1,6 +1,7 @@
 #include "store/Schema.h"
 
 #include "store/DbError.h"
+#include "store/ErrorText.h"
 #include "store/JetSql.h"
 
 #include <QSqlError>
@@ -45,7 +46,7 @@ const char* const tableStatements[] = {
 void run(QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw DbError(query.lastError().text());
+        throw databaseError(query.lastError());
 }
 
 } // namespace
@@ -58,7 +59,7 @@ QStringList tableNames() {
 
 void create(QSqlDatabase& db) {
     if (!db.transaction())
-        throw DbError(db.lastError().text());
+        throw databaseError(db.lastError());
     try {
         for (const char* statement : tableStatements)
             run(db, JetSql::toSqlite(QString::fromUtf8(statement)));
@@ -69,7 +70,7 @@ void create(QSqlDatabase& db) {
         throw;
     }
     if (!db.commit())
-        throw DbError(db.lastError().text());
+        throw databaseError(db.lastError());
 }
 
 bool isLedger(QSqlDatabase& db) {

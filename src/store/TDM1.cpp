@@ -2,6 +2,8 @@
 
 #include "store/Schema.h"
 
+#include "store/ErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +30,7 @@ void createLedger(const QString& path) {
         db.setDatabaseName(building);
         try {
             if (!db.open())
-                throw DbError(db.lastError().text());
+                throw databaseError(db.lastError());
             QSqlQuery(db).exec(QStringLiteral("pragma synchronous=EXTRA"));
             Schema::create(db);
         } catch (...) {
@@ -49,32 +51,102 @@ void createLedger(const QString& path) {
 }
 } // namespace
 
+DbError ledgerError(const QString& path, const QString& cause) {
+    return DbError(QStringLiteral("账务数据库文件：%1\n原因：%2").arg(QDir::toNativeSeparators(path), cause));
+}
+
+namespace {
+
+const QString notALedger = QStringLiteral("该文件不是本程序的账务数据库。请确认它没有被其他文件替换；如有备份，可把"
+                                          "备份文件（backup 文件夹中的 .bak 文件）复制为该文件。");
+
+// The cause of a failure while the ledger is opened, for the start-up message.
+QString openingCause(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    switch (causeOf(ok ? code : -1, error.text())) {
+    case FailureCause::Damaged:
+        return QStringLiteral("文件已损坏（%1）。请用最近的备份替换它。").arg(error.text());
+    case FailureCause::ReadOnly:
+    case FailureCause::CannotOpen:
+        // The file opened; what cannot be written is the file itself or the journal beside it.
+        return QStringLiteral("文件或它所在的文件夹是只读的，无法保存数据（%1）。请取消只读属性，或把文件复制到"
+                              "可以写入的文件夹后再使用。")
+            .arg(error.text());
+    default:
+        return explainedText(ok ? code : -1, error.text());
+    }
+}
+
+} // namespace
+
 void Connection::open(const QString& path) {
     close();
     const QFileInfo file(path);
     // An empty file holds nothing: a first start that was killed, or ran out of disk, before writing anything.
     if (!file.exists() || file.size() == 0) {
-        QDir().mkpath(file.absolutePath());
-        createLedger(path);
+        if (!QDir().mkpath(file.absolutePath()))
+            throw ledgerError(path, QStringLiteral("无法创建文件夹“%1”，没有写入权限。")
+                                        .arg(QDir::toNativeSeparators(file.absolutePath())));
+        try {
+            createLedger(path);
+        } catch (const DbError& error) {
+            throw ledgerError(path,
+                              QStringLiteral("无法创建新的账务数据库，请检查文件夹是否允许写入、磁盘是否已满。\n%1")
+                                  .arg(error.message()));
+        }
     }
     openFile(path);
     emit opened();
 }
 
 void Connection::openFile(const QString& path) {
+    // Told apart before SQLite sees the file: one that cannot be read, and one that is no database at all.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ledgerError(path, QStringLiteral("没有读取该文件的权限（%1）。").arg(file.errorString()));
+        if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+            throw ledgerError(path, notALedger);
+    }
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     path_ = path;
     try {
         if (!db_.open())
-            throw DbError(db_.lastError().text());
-        execute(QStringLiteral("pragma journal_mode=DELETE"));
-        execute(QStringLiteral("pragma synchronous=EXTRA"));
-        // Deleted rows (an old plain-text password, a deleted booking) leave no trace in the file.
-        execute(QStringLiteral("pragma secure_delete=ON"));
+            throw ledgerError(path, openingCause(db_.lastError()));
+        const auto run = [&](const QString& sql) {
+            QSqlQuery query(db_);
+            if (!query.exec(sql))
+                throw ledgerError(path, openingCause(query.lastError()));
+            return query.next() ? query.value(0) : QVariant();
+        };
+        // Read before anything is written: a newer program's ledger is not touched at all.
+        run(QStringLiteral("select count(*) from sqlite_master"));
         if (!Schema::isLedger(db_))
-            throw DbError(QStringLiteral("%1 不是账务数据库文件").arg(QDir::toNativeSeparators(path)));
+            throw ledgerError(path, notALedger);
+        const int version = run(QStringLiteral("pragma user_version")).toInt();
+        if (version > Schema::userVersion)
+            throw ledgerError(path,
+                              QStringLiteral("该账务数据库由更新版本的本程序建立（数据版本 %1，本程序只能打开版本 %2 "
+                                             "及以前的），为免损坏数据，不能打开。请使用新版本的程序。")
+                                  .arg(version)
+                                  .arg(Schema::userVersion));
+        run(QStringLiteral("pragma journal_mode=DELETE"));
+        run(QStringLiteral("pragma synchronous=EXTRA"));
+        // Deleted rows (an old plain-text password, a deleted booking) leave no trace in the file.
+        run(QStringLiteral("pragma secure_delete=ON"));
+        // A ledger that cannot be written is found now, not at the first save: one page is changed in a
+        // transaction that is then rolled back, which needs both the file and its journal beside it.
+        run(QStringLiteral("begin immediate"));
+        try {
+            run(QStringLiteral("pragma user_version = %1").arg(version));
+        } catch (...) {
+            QSqlQuery(db_).exec(QStringLiteral("rollback"));
+            throw;
+        }
+        run(QStringLiteral("rollback"));
     } catch (...) {
         close();
         throw;
@@ -112,7 +184,7 @@ QString Connection::path() const {
 void Connection::execute(const QString& sql) {
     QSqlQuery query(db_);
     if (!query.exec(sql))
-        throw DbError(query.lastError().text());
+        throw databaseError(query.lastError());
 }
 
 void Connection::beginTrans() {
@@ -131,11 +203,11 @@ void Connection::commitTrans() {
     }
     QSqlQuery commit(db_);
     if (!commit.exec(QStringLiteral("commit"))) {
-        const QString reason = commit.lastError().text();
+        const QSqlError reason = commit.lastError();
         // A commit that failed (the file locked by another program, a full disk) leaves the transaction open:
         // end it, or every later statement would run inside it and be lost.
         rollbackTrans();
-        throw DbError(QStringLiteral("数据未能保存，本次操作已全部撤销。\n%1").arg(reason));
+        throw DbError(QStringLiteral("数据未能保存，本次操作已全部撤销。\n%1").arg(databaseError(reason).message()));
     }
     depth_ = 0;
     std::vector<std::function<void()>> steps;
@@ -211,11 +283,11 @@ void Query::run() {
     query_.setForwardOnly(true);
     const QString sql = statement_.sqliteText();
     if (!query_.prepare(sql))
-        throw DbError(query_.lastError().text());
+        throw databaseError(query_.lastError());
     for (const QVariant& value : statement_.bindings())
         query_.addBindValue(value);
     if (!query_.exec())
-        throw DbError(query_.lastError().text());
+        throw databaseError(query_.lastError());
 }
 
 void Query::open() {

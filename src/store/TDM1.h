@@ -29,8 +29,10 @@ public:
     static constexpr int busyTimeoutMs = 5000;
 
     // Opens the ledger at `path`. A missing or empty file becomes a new ledger (tables, indexes, seed rows),
-    // built beside it and renamed into place only when complete. A file that is not a ledger, or cannot be
-    // opened, throws DbError.
+    // built beside it and renamed into place only when complete. A file that cannot be used throws DbError
+    // naming the file and the cause: no permission, not a ledger, damaged, made by a newer version, read-only
+    // (the file or the folder that must hold its journal) or locked by another program. Nothing is written to
+    // a file that is refused.
     void open(const QString& path);
     void close();
     // Closes the file and opens the same path again, e.g. after it was replaced.
@@ -139,5 +141,8 @@ public:
 };
 
 extern TDM1 DM1;
+
+// The error of a ledger that cannot be opened: "账务数据库文件：{path}" and below it "原因：{cause}".
+DbError ledgerError(const QString& path, const QString& cause);
 
 } // namespace store

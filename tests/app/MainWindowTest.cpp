@@ -97,7 +97,11 @@ TEST_F(MainWindow, ALedgerThatCannotBeOpenedEndsTheStart) {
     app::AppWindows windows;
     EXPECT_FALSE(windows.started());
     const auto shown = dialogs->only();
-    EXPECT_EQ(shown.text, QStringLiteral("无法连接到指定的数据库！请重试！"));
+    // The fixed text, and below it the file and why it cannot be used.
+    EXPECT_TRUE(shown.text.startsWith(QStringLiteral("无法连接到指定的数据库！请重试！\n\n账务数据库文件：%1\n"
+                                                     "原因：该文件不是本程序的账务数据库。")
+                                          .arg(QDir::toNativeSeparators(path("mdb/zhangwu.mdb")))))
+        << shown.text.toStdString();
     EXPECT_EQ(shown.caption, QStringLiteral("错误"));
     EXPECT_EQ(shown.icon, ui::Icon::Error);
     EXPECT_EQ(windows.beijing, nullptr);

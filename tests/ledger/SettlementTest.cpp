@@ -82,6 +82,19 @@ TEST_P(SettlementOperations, PartialAndOverpaidSettlementsLowerTheEntryAndExtend
                            QString::number(GetParam().sign * yuan("600").units())}));
 }
 
+TEST_P(SettlementOperations, BothKindsJournalTheMerchantAndBranchTrimmed) {
+    ChosenEntry single = addEntry("甲", "10");
+    single.merchant = QStringLiteral("  甲 ");
+    single.branch = QStringLiteral(" 总店 ");
+    ChosenEntry batch = addEntry("乙", "20");
+    batch.merchant = QStringLiteral(" 乙");
+    batch.branch = QStringLiteral("总店  ");
+    ledger::settleEntry(side(), single, pay("10"));
+    ledger::settleEntries(side(), {batch}, QStringLiteral("银行"), QDate(2026, 3, 4), QStringLiteral("张三"));
+    EXPECT_EQ(column("select 商家 || '|' || 分店 from 应收款还款记录 order by rowid"),
+              (QStringList{"甲|总店", "乙|总店"}));
+}
+
 TEST_P(SettlementOperations, BatchSettlesEveryRowAtItsFullAmountWithoutRemark) {
     const QList<ChosenEntry> chosen = {addEntry("甲", "100"), addEntry("乙", "250.5"), addEntry("丙", "0.01")};
     addEntry("丁", "9");

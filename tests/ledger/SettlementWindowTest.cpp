@@ -206,6 +206,27 @@ TEST_P(SettlementWindowTest, BatchSettlesTheTickedRowsInFull) {
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("850.5"));
 }
 
+TEST_P(SettlementWindowTest, BothKindsJournalTheMerchantAndBranchAsTheListShowsThem) {
+    // Stored with blanks around them, as an import or an older program may have left them.
+    testing_support::addOpenEntry(table(), QStringLiteral("  丙 "), QStringLiteral("80"), {},
+                                  QStringLiteral(" 东店  "));
+    testing_support::addOpenEntry(table(), QStringLiteral(" 丙"), QStringLiteral("20"), {}, QStringLiteral("东店 "));
+    window->BitBtn5Click();
+    ASSERT_EQ(listed().mid(0, 2), (QStringList{"丙:80", "丙:20"}));
+
+    choose(0);
+    EXPECT_EQ(window->Edit5->text(), QStringLiteral("丙"));
+    settleWith("80");
+    dialogs->clear();
+    choose(0); // the entry of 20 ticked alone, then settled as a batch
+    dialogs->answer({true});
+    window->ComboBox2->setEditText(QStringLiteral("现金账户"));
+    window->BitBtn6->click();
+
+    EXPECT_EQ(column("select 商家 || '|' || 分店 from 应收款还款记录 order by rowid"),
+              (QStringList{"丙|东店", "丙|东店"}));
+}
+
 TEST_P(SettlementWindowTest, BatchWithoutAccountOrCancelledWritesNothing) {
     window->CheckBox1->click();
     dialogs->answer({false, true});

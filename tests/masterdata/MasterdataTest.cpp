@@ -1,6 +1,7 @@
 #include "MasterdataTest.h"
 
 #include "masterdata/MerchantImport.h"
+#include "masterdata/WorkbookProcess.h"
 #include "output/XlsWriter.h"
 #include "store/TDM1.h"
 
@@ -19,6 +20,12 @@ std::string formatName(const ::testing::TestParamInfo<Format>& info) {
 }
 
 namespace {
+
+// Every import in these tests reads through the reader program just built.
+const bool readerProgramSet = [] {
+    masterdata::setWorkbookReaderProgram(QString::fromUtf8(WORKBOOK_READER));
+    return true;
+}();
 
 QString escaped(const QString& text) {
     return text.toHtmlEscaped();

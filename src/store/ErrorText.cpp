@@ -1,0 +1,85 @@
+#include "store/ErrorText.h"
+
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace store {
+
+FailureCause causeOf(int sqliteCode, const QString& text) {
+    switch (sqliteCode < 0 ? -1 : sqliteCode & 0xff) {
+    case SQLITE_FULL:
+        return FailureCause::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return FailureCause::Locked;
+    case SQLITE_READONLY:
+        return FailureCause::ReadOnly;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return FailureCause::Damaged;
+    case SQLITE_CANTOPEN:
+        return FailureCause::CannotOpen;
+    case SQLITE_IOERR:
+        return FailureCause::DiskError;
+    default:
+        break;
+    }
+    // Drivers do not always pass the code on; SQLite's texts are fixed.
+    const struct {
+        const char* text;
+        FailureCause cause;
+    } texts[] = {
+        {"database or disk is full", FailureCause::DiskFull},        {"database is locked", FailureCause::Locked},
+        {"database table is locked", FailureCause::Locked},          {"readonly database", FailureCause::ReadOnly},
+        {"database disk image is malformed", FailureCause::Damaged}, {"file is not a database", FailureCause::Damaged},
+        {"unable to open database file", FailureCause::CannotOpen},  {"disk I/O error", FailureCause::DiskError},
+    };
+    for (const auto& known : texts) {
+        if (text.contains(QLatin1String(known.text), Qt::CaseInsensitive))
+            return known.cause;
+    }
+    return FailureCause::Other;
+}
+
+QString explanationOf(FailureCause cause) {
+    switch (cause) {
+    case FailureCause::DiskFull:
+        return QStringLiteral("磁盘空间已满，数据未能保存。\n请删除不需要的文件，腾出磁盘空间后重试。");
+    case FailureCause::Locked:
+        return QStringLiteral("账务数据库正被其他程序使用（已锁定），本次操作未能完成。\n"
+                              "请关闭正在使用账务数据库文件的程序（例如另一份本程序、备份或同步软件）后重试。");
+    case FailureCause::ReadOnly:
+        return QStringLiteral("账务数据库文件或它所在的文件夹是只读的，数据无法保存。\n"
+                              "请取消文件的只读属性，或把文件复制到可以写入的文件夹后再使用。");
+    case FailureCause::Damaged:
+        return QStringLiteral("账务数据库文件已损坏。\n请不要继续录入，用最近的备份恢复数据（系统设置→数据恢复）。");
+    case FailureCause::CannotOpen:
+        return QStringLiteral("无法打开或创建账务数据库需要的文件。\n"
+                              "请检查账务数据库所在的文件夹是否存在、是否允许写入，然后重试。");
+    case FailureCause::DiskError:
+        return QStringLiteral("读写磁盘时出错，数据可能未能保存。\n"
+                              "请检查磁盘（或U盘、网络盘）是否连接正常，然后重试。");
+    case FailureCause::Other:
+        break;
+    }
+    return {};
+}
+
+QString explainedText(int sqliteCode, const QString& text) {
+    const QString explanation = explanationOf(causeOf(sqliteCode, text));
+    if (explanation.isEmpty())
+        return text;
+    return explanation + QStringLiteral("\n\n原始信息：") + text;
+}
+
+DbError databaseError(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return DbError(explainedText(ok ? code : -1, error.text()));
+}
+
+DbError databaseError(sqlite3* db) {
+    return DbError(explainedText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+} // namespace store

@@ -75,6 +75,7 @@ void Connection::openFile(const QString& path) {
         execute(QStringLiteral("pragma secure_delete=ON"));
         if (!Schema::isLedger(db_))
             throw DbError(QStringLiteral("%1 不是账务数据库文件").arg(QDir::toNativeSeparators(path)));
+        Schema::upgrade(db_);
     } catch (...) {
         close();
         throw;
@@ -192,7 +193,8 @@ QStringList Connection::columnsOf(const QString& table) {
 }
 
 bool isMoneyColumn(const QString& fieldName) {
-    return fieldName == QStringLiteral("金额") || fieldName == QStringLiteral("支出金额");
+    // 金额, 支出金额 and computed amounts such as 未结金额.
+    return fieldName.endsWith(QStringLiteral("金额"));
 }
 
 void Query::close() {

@@ -173,12 +173,16 @@ AgingWindow::AgingWindow(QWidget* parent)
                                                 QStringLiteral("分店名称")));
         });
     });
-    // Choosing a branch from the list filters at once.
-    connect(branchBox, &QComboBox::activated, this, [this] { ui::guarded([this] { runQuery(); }); });
     for (ui::DataGrid* grid : {receivablesGrid, payablesGrid}) {
         connect(grid, &ui::DataGrid::cellDoubleClicked, this, [this] { ui::guarded([this] { openStatement(); }); });
         grid->view()->installEventFilter(new RowEnter(grid, [this] { openStatement(); }));
     }
+}
+
+AgingWindow::~AgingWindow() {
+    // The grids outlive the window's own members; they must not read the queries after those are gone.
+    receivablesGrid->setModel(nullptr);
+    payablesGrid->setModel(nullptr);
 }
 
 void AgingWindow::buildLayout() {

@@ -27,6 +27,7 @@ class AgingWindow : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit AgingWindow(QWidget* parent = nullptr);
+    ~AgingWindow() override;
 
     QDateEdit* asOfDate;
     ui::RefillingComboBox* branchBox; // 全部分店 first

@@ -107,8 +107,12 @@ StatementWindow::StatementWindow(QWidget* parent)
                                                 QStringLiteral("分店名称")));
         });
     });
-    // A choice from the list shows the statement; typing waits for Enter or the button.
-    connect(merchantBox, &QComboBox::activated, this, [this] { ui::guarded([this] { showStatement(); }); });
+}
+
+StatementWindow::~StatementWindow() {
+    // The grids outlive the window's own members; they must not read the queries after those are gone.
+    entriesGrid->setModel(nullptr);
+    settlementsGrid->setModel(nullptr);
 }
 
 void StatementWindow::buildLayout() {

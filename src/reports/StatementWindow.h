@@ -25,6 +25,7 @@ class StatementWindow : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit StatementWindow(QWidget* parent = nullptr);
+    ~StatementWindow() override;
 
     // What the next opening shows; without it the window opens on the receivables with no merchant.
     void prepare(const AgingFilter& filter);

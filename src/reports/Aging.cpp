@@ -1,5 +1,7 @@
 #include "reports/Aging.h"
 
+#include "store/TDM1.h"
+
 namespace reports {
 
 namespace {
@@ -79,6 +81,16 @@ store::Statement overviewStatement(const AgingFilter& filter) {
     return bound(figures(filter, false) + QStringLiteral(" order by 未结金额 desc, 商家"), filter);
 }
 
+store::Statement prepareOverview(store::Connection& connection, const AgingFilter& filter, const QString& table) {
+    store::Query query(connection);
+    query.setSql(store::Statement(QStringLiteral("drop table if exists temp.%1").arg(table)));
+    query.execSql();
+    query.setSql(bound(QStringLiteral("create temp table %1 as ").arg(table) + figures(filter, false), filter));
+    query.execSql();
+    query.close();
+    return store::Statement(QStringLiteral("select * from temp.%1 order by 未结金额 desc, 商家").arg(table));
+}
+
 store::Statement merchantTotalsStatement(const AgingFilter& filter) {
     return bound(figures(filter, true), filter);
 }
@@ -104,9 +116,11 @@ store::Statement openEntriesStatement(const AgingFilter& filter) {
 
 store::Statement settlementsStatement(const AgingFilter& filter, QDate from, QDate to) {
     const bool payable = filter.side == Side::Payable;
+    // One merchant's rows are few: the unary + keeps the engine on the merchant index rather than the far
+    // larger range of a category's dates.
     QString sql = QStringLiteral("select j.日期 as 日期, j.银行账户 as 银行账户, %1 as 金额, j.说明 as 说明, "
                                  "j.经手人 as 经手人 from 应收款还款记录 j where j.商家='{merchant}' and "
-                                 "j.类别='{category}' and j.日期 between '{from}' and '{to}'")
+                                 "+j.类别='{category}' and +j.日期 between '{from}' and '{to}'")
                       .arg(payable ? QStringLiteral("-j.金额") : QStringLiteral("j.金额"));
     if (!filter.branch.isEmpty())
         sql += QStringLiteral(" and j.分店='{branch}'");

@@ -7,6 +7,10 @@
 #include <QString>
 #include <array>
 
+namespace store {
+class Connection;
+}
+
 namespace reports {
 
 // The receivable or the payable side of the ledger; an aging overview and a statement read one side.
@@ -51,6 +55,10 @@ struct AgingFilter {
 // 商家 row of that name, if any), 未结金额 and one amount per age bucket, the largest open total first.
 // Every entry counts once, under its own merchant text.
 store::Statement overviewStatement(const AgingFilter& filter);
+// Works the overview's figures out once into a temporary table of the connection, replacing what it held,
+// and returns the statement of its rows in the overview's order. A grid reads its row count, sums and rows
+// from that table instead of grouping every entry again for each.
+store::Statement prepareOverview(store::Connection& connection, const AgingFilter& filter, const QString& table);
 // The same figures for the filter's merchant alone.
 store::Statement merchantTotalsStatement(const AgingFilter& filter);
 // The entries dated after the as-of date, which no age covers: 笔数 and 金额 (their sum). With a merchant

@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace reports {
 
@@ -280,12 +281,13 @@ void AgingWindow::FormShow() {
 }
 
 void AgingWindow::runQuery() {
-    const std::pair<Side, store::QueryModel*> sides[] = {{Side::Receivable, &receivables_},
-                                                         {Side::Payable, &payables_}};
-    for (const auto& [side, model] : sides) {
+    const std::tuple<Side, store::QueryModel*, QString> sides[] = {
+        {Side::Receivable, &receivables_, QStringLiteral("aging_receivables")},
+        {Side::Payable, &payables_, QStringLiteral("aging_payables")}};
+    for (const auto& [side, model, table] : sides) {
         model->close();
         const AgingFilter filter = currentFilter(side);
-        model->setSql(overviewStatement(filter));
+        model->setSql(prepareOverview(DM1.ADOConnection1, filter, table));
         model->open();
         fillNote(side == Side::Receivable ? receivablesNote : payablesNote, laterEntriesStatement(filter, false));
     }

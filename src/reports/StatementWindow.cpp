@@ -152,14 +152,14 @@ void StatementWindow::buildLayout() {
         {QStringLiteral("分店"), {}, 90, ui::Footer::rowCount()},
         {QStringLiteral("账龄天数"), QStringLiteral("账龄(天)"), 70, ui::Footer::fixed(QStringLiteral("合计金额"))},
         {QStringLiteral("金额"), {}, 100, ui::Footer::sum()},
-        {QStringLiteral("说明"), {}, 240, {}},
+        {QStringLiteral("说明"), {}, 160, {}},
     });
     entriesGrid->setModel(&entries_);
     settlementsGrid->setColumns({
-        {QStringLiteral("日期"), {}, 90, ui::Footer::fixed(QStringLiteral("合计笔数"))},
-        {QStringLiteral("银行账户"), {}, 110, ui::Footer::rowCount()},
-        {QStringLiteral("金额"), QStringLiteral("结账金额"), 100, ui::Footer::sum()},
-        {QStringLiteral("说明"), {}, 200, {}},
+        {QStringLiteral("日期"), {}, 95, ui::Footer::fixed(QStringLiteral("合计笔数"))},
+        {QStringLiteral("银行账户"), {}, 100, ui::Footer::rowCount()},
+        {QStringLiteral("金额"), QStringLiteral("结账金额"), 90, ui::Footer::sum()},
+        {QStringLiteral("说明"), {}, 140, {}},
         {QStringLiteral("经手人"), {}, 80, {}},
     });
     settlementsGrid->setModel(&settlements_);
@@ -168,8 +168,8 @@ void StatementWindow::buildLayout() {
     auto* settlements = new QGroupBox(QStringLiteral("本期结账记录"));
     (new QVBoxLayout(settlements))->addWidget(settlementsGrid);
     auto* lists = new QHBoxLayout;
-    lists->addWidget(entries, 3);
-    lists->addWidget(settlements, 2);
+    lists->addWidget(entries, 1);
+    lists->addWidget(settlements, 1);
 
     auto* summary = new QGroupBox(QStringLiteral("合计与账龄"));
     auto* summaryLayout = new QVBoxLayout(summary);
@@ -193,7 +193,7 @@ void StatementWindow::buildLayout() {
     layout->addLayout(lists, 1);
     layout->addWidget(summary);
     layout->addLayout(ui::centredButtons(buttons));
-    resize(1000, 640);
+    resize(1180, 660);
 }
 
 void StatementWindow::prepare(const AgingFilter& filter) {

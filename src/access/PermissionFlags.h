@@ -31,11 +31,20 @@ inline constexpr std::array<PermissionFlag, flagCount> permissionFlags{{
     {13, "N25", "银行账户资金收支明细"},
 }};
 
+// Menu items added later that a flag gates together with its own item.
+struct FollowingItem {
+    int number;
+    const char* menuItem;
+};
+inline constexpr std::array<FollowingItem, 1> followingItems{{
+    {10, "N32"}, // 对账单与账龄分析, with 账单查询
+}};
+
 // Index i holds flag i + 1.
 using Flags = std::array<bool, flagCount>;
 
-// Disables every gated menu item, then enables exactly those of the set flags. Items that are not
-// registered are skipped; ungated items are not touched.
+// Disables every gated menu item (the following items too), then enables exactly those of the set flags. Items
+// that are not registered are skipped; ungated items are not touched.
 void applyPermissions(const Flags& flags);
 
 } // namespace operators

@@ -37,10 +37,26 @@ const char* const tableStatements[] = {
     "create index 应收款_日期商家 on 应收款 (日期, 商家)",
     "create index 应付款_日期商家 on 应付款 (日期, 商家)",
     "create index 日常支出_提款人日期 on 日常支出记录 (提款人, 日期)",
+    // Version 2: the aging overview groups the entries by merchant, and every merchant's details are looked up.
+    "create index 应收款_商家日期 on 应收款 (商家, 日期, 金额, 分店)",
+    "create index 应付款_商家日期 on 应付款 (商家, 日期, 金额, 分店)",
+    "create index 商家_名称 on 商家 (商家名称)",
     "insert into 银行账户([银行账户]) values('现金账户')",
     "insert into 分店名称([分店名称]) values('总店')",
     "insert into 人员([用户名],[1],[2],[3],[4],[5],[6],[7],[8],[9],[10],[11],[12],[13]) "
     "values('系统管理员',true,true,true,true,true,true,true,true,true,true,true,true,true)",
+};
+
+// What each version added to a ledger of the version before it.
+struct Upgrade {
+    int version;
+    std::initializer_list<const char*> statements;
+};
+const Upgrade upgrades[] = {
+    {2,
+     {"create index if not exists 应收款_商家日期 on 应收款 (商家, 日期, 金额, 分店)",
+      "create index if not exists 应付款_商家日期 on 应付款 (商家, 日期, 金额, 分店)",
+      "create index if not exists 商家_名称 on 商家 (商家名称)"}},
 };
 
 void run(QSqlDatabase& db, const QString& sql) {
@@ -71,6 +87,33 @@ void create(QSqlDatabase& db) {
     }
     if (!db.commit())
         throw databaseError(db.lastError());
+}
+
+void upgrade(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("pragma user_version")) || !query.next())
+        throw DbError(query.lastError().text());
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version >= userVersion)
+        return;
+    if (!db.transaction())
+        throw DbError(db.lastError().text());
+    try {
+        for (const Upgrade& step : upgrades)
+            if (step.version > version)
+                for (const char* statement : step.statements)
+                    run(db, QString::fromUtf8(statement));
+        run(db, QStringLiteral("pragma user_version = %1").arg(userVersion));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit()) {
+        const QString reason = db.lastError().text();
+        db.rollback();
+        throw DbError(reason);
+    }
 }
 
 bool isLedger(QSqlDatabase& db) {

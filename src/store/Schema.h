@@ -7,7 +7,7 @@ namespace store::Schema {
 
 // Marks a file as a Qandrel ledger ('QNDL'), so a backup can be recognised.
 constexpr int applicationId = 0x514E444C;
-constexpr int userVersion = 1;
+constexpr int userVersion = 2;
 
 // The nine tables every ledger holds.
 QStringList tableNames();
@@ -15,5 +15,8 @@ QStringList tableNames();
 void create(QSqlDatabase& db);
 // True when the open database carries the ledger mark and all nine tables.
 bool isLedger(QSqlDatabase& db);
+// Brings a ledger of an older user_version up to this one (the indexes added since) in one transaction;
+// a ledger that is up to date is left untouched.
+void upgrade(QSqlDatabase& db);
 
 } // namespace store::Schema

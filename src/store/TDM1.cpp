@@ -147,6 +147,8 @@ void Connection::openFile(const QString& path) {
             throw;
         }
         run(QStringLiteral("rollback"));
+        // Indexes added since the ledger was made, in one transaction.
+        Schema::upgrade(db_);
     } catch (...) {
         close();
         throw;
@@ -264,7 +266,8 @@ QStringList Connection::columnsOf(const QString& table) {
 }
 
 bool isMoneyColumn(const QString& fieldName) {
-    return fieldName == QStringLiteral("金额") || fieldName == QStringLiteral("支出金额");
+    // 金额, 支出金额 and computed amounts such as 未结金额.
+    return fieldName.endsWith(QStringLiteral("金额"));
 }
 
 void Query::close() {

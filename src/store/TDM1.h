@@ -107,7 +107,8 @@ private:
     bool open_ = false;
 };
 
-// Amount columns come back as Money wherever they appear, also as "sum(金额) as 金额".
+// Amount columns come back as Money wherever they appear, also as "sum(金额) as 金额": every column whose name
+// ends in 金额.
 bool isMoneyColumn(const QString& fieldName);
 
 // The data module: the connection, the shared ad-hoc queries and the grid queries, each grid query owned

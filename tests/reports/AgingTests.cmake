@@ -1,0 +1,1 @@
+set(AGING_TESTS AgingTestSupport.h AmountInWordsTest.cpp AgingTest.cpp AgingWindowTest.cpp)

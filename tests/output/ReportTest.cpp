@@ -6,6 +6,8 @@
 #include "store/TDM1.h"
 
 #include <QFont>
+#include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,16 +21,7 @@ namespace {
 
 class ReportTest : public testing_support::ProgramFolderTest {
 protected:
-    // Text set in WenQuanYi Zen Hei reads back from a PDF as it was written (other CJK faces give radicals).
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        substitutes_ = QFont::substitutes(QStringLiteral("宋体"));
-        QFont::removeSubstitutions(QStringLiteral("宋体"));
-        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"));
-    }
     void TearDown() override {
-        QFont::removeSubstitutions(QStringLiteral("宋体"));
-        QFont::insertSubstitutions(QStringLiteral("宋体"), substitutes_);
         DM1.ADOQuery8.close();
         DM1.ADOQuery15.close();
         ProgramFolderTest::TearDown();
@@ -48,10 +41,18 @@ protected:
         return pages;
     }
 
-private:
-    QStringList substitutes_;
-
-protected:
+    // The first page at 150 dpi, as a user would look at it.
+    static QImage firstPage(const QString& fileName) {
+        const QString prefix = fileName + QStringLiteral("-page");
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                        fileName, prefix});
+        EXPECT_TRUE(pdftoppm.waitForFinished(30000));
+        EXPECT_EQ(pdftoppm.exitCode(), 0);
+        return QImage(prefix + QStringLiteral(".png"));
+    }
     void openReceivables(int rows) {
         testing_support::addReceivables(rows);
         DM1.ADOQuery8.setSql(Statement("select * from 应收款 order by 日期"));
@@ -121,7 +122,7 @@ TEST_F(ReportTest, CashBookShowsItsDatesAndTheNetTotal) {
 
     const QStringList pages = pdfPages(fileName);
     ASSERT_EQ(pages.size(), 1);
-    for (const QString& expected : {QStringLiteral("开始日期：2026-3-1"), QStringLiteral("结束日期：2026-3-4"),
+    for (const QString& expected : {QStringLiteral("开始日期： 2026-3-1"), QStringLiteral("结束日期： 2026-3-4"),
                                     QStringLiteral("收入/支出金额"), QStringLiteral("打印日期： 2026-03-04 09:30:00"),
                                     QStringLiteral("合计： 379.5"), QStringLiteral("-120.5"), QStringLiteral("1 of 1")})
         EXPECT_TRUE(pages[0].contains(expected)) << expected.toStdString() << " in " << pages[0].toStdString();
@@ -154,5 +155,86 @@ TEST_F(ReportTest, PrintPutsTheStoreNameIntoTheTitleBoxAndShowsThePreview) {
                                   {"3", "总店", "商家2", "2025-01-03", "2.25", "第2笔"}}));
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
 }
+
+} // namespace
+
+namespace {
+
+struct FontCase {
+    const char* family; // as the layouts and windows name it
+    const char* face;   // what stands in for it here
+};
+
+class ReportFontTest : public ReportTest, public testing::WithParamInterface<FontCase> {};
+
+// A saved report must be searchable: every character reads back as itself, not as a look-alike radical.
+TEST_P(ReportFontTest, PdfTextReadsBackAsWritten) {
+    EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(GetParam().family))).family(), QString::fromUtf8(GetParam().face));
+
+    output::Layout layout = output::layouts::receivables();
+    for (output::Band& band : layout.bands)
+        for (output::Box& box : band.boxes)
+            box.font = QString::fromUtf8(GetParam().family);
+    openReceivables(2);
+    const QString text = QStringLiteral("晨光文具店一月小页");
+    const ReportRenderer renderer(layout, DM1.ADOQuery8, {{QStringLiteral("Memo1"), text}});
+    const QString fileName = path(QStringLiteral("fonts.pdf"));
+    renderer.writePdf(fileName);
+
+    const QString page = pdfPages(fileName).value(0);
+    for (const QString& expected :
+         {text, QStringLiteral("序号 分店 商家 日期 金额 说明"), QStringLiteral("合计金额：")})
+        EXPECT_TRUE(page.contains(expected)) << expected.toStdString() << " in " << page.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReportFontTest,
+                         testing::Values(FontCase{"宋体", "AR PL UMing CN"}, FontCase{"楷体_GB2312", "AR PL UKai CN"}),
+                         [](const testing::TestParamInfo<FontCase>& info) {
+                             return std::string(info.index == 0 ? "song" : "kai");
+                         });
+
+class TitleTest : public ReportTest, public testing::WithParamInterface<const char*> {};
+
+// The 16 pt title's line is taller than its band: no stroke may be cut off at the box, in the program's face
+// or in the taller fallback face.
+TEST_P(TitleTest, TitleGlyphsAreWholeThoughTallerThanTheirBox) {
+    openReceivables(3);
+    const QHash<QString, QString> title{
+        {QStringLiteral("Memo1"), QStringLiteral("Happy Shop 晨光文具店（一月）应收款")}};
+    output::Layout layout = output::layouts::receivables();
+    layout.bands[0].boxes[0].font = QString::fromUtf8(GetParam());
+    ReportRenderer(layout, DM1.ADOQuery8, title).writePdf(path(QStringLiteral("title.pdf")));
+    // The same page with a title box so tall that nothing could be cut.
+    output::Layout roomy = layout;
+    roomy.bands[0].boxes[0].height = 40;
+    ReportRenderer(roomy, DM1.ADOQuery8, title).writePdf(path(QStringLiteral("roomy.pdf")));
+
+    const QImage page = firstPage(path(QStringLiteral("title.pdf")));
+    const QImage reference = firstPage(path(QStringLiteral("roomy.pdf")));
+    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(page.size(), reference.size());
+    const double pixelsPerMm = 150 / 25.4;
+    const int margin = int(15 * pixelsPerMm);
+    const int boxBottom = int((15 + 5.8) * pixelsPerMm);
+    const int captionsTop = int((15 + 5.8 + 1.1) * pixelsPerMm) - 2; // the ruled caption row below the title
+    int lowestInk = -1;
+    for (int y = 0; y < captionsTop; ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            ASSERT_EQ(page.pixel(x, y), reference.pixel(x, y)) << "title differs at " << x << "," << y;
+            if (qGray(page.pixel(x, y)) < 128)
+                lowestInk = y;
+        }
+    }
+    EXPECT_GT(lowestInk, margin);
+    EXPECT_GT(lowestInk, boxBottom) << "the strokes reach below the box, so a cut would show";
+    for (int y = 0; y < margin; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ASSERT_GE(qGray(page.pixel(x, y)), 128) << "ink above the top margin at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, TitleTest, testing::Values("宋体", "Noto Serif CJK SC"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "song" : "noto");
+                         });
 
 } // namespace

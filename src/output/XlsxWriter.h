@@ -1,0 +1,50 @@
+#pragma once
+
+#include "output/SheetCell.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+class QIODevice;
+
+namespace output {
+
+// An Office Open XML workbook with one sheet, written row by row: the sheet's XML goes to a temporary file
+// as it is made and is packed with a fast deflate level at the end, so a million rows need neither much
+// memory nor a slow close. Texts are stored inline with the characters XML forbids escaped as _xHHHH_, the
+// way spreadsheet programs write them. Throws ExportError.
+class XlsxWriter {
+public:
+    // `columnWidths` in character widths of a digit; the first row stays in view while the sheet scrolls.
+    XlsxWriter(const QString& sheetName, const QList<double>& columnWidths);
+    ~XlsxWriter();
+
+    void beginRow();
+    void text(int column, const QString& value, CellStyle style, bool bold);
+    // `value` is the number as written in the file, e.g. an exact amount "25.5041".
+    void number(int column, const QByteArray& value, CellStyle style, bool bold);
+    void endRow();
+    // Packs the workbook and writes it to `out`.
+    void finish(QIODevice& out);
+
+    // The text with XML's special and forbidden characters escaped; also for tests of the escapes.
+    static void appendEscaped(QByteArray& out, QStringView text);
+
+private:
+    void cellStart(int column, CellStyle style, bool bold);
+    void flush();
+
+    QString sheetName_;
+    QList<double> widths_;
+    QList<QByteArray> columnNames_;
+    QTemporaryDir folder_;
+    QTemporaryFile sheet_;
+    QByteArray buffer_;
+    QByteArray rowReference_;
+    qint64 row_ = 0;
+};
+
+} // namespace output

@@ -159,6 +159,10 @@ void ReportRenderer::paintBand(QPainter& painter, const Band& band, double top, 
 }
 
 void ReportRenderer::render(QPagedPaintDevice& device) const {
+    renderPages(device, {});
+}
+
+void ReportRenderer::renderPages(QPagedPaintDevice& device, const ExportProgress& progress) const {
     QPainter painter(&device);
     const double mm = device.logicalDpiX() / 25.4;
     const double pageHeight = device.pageLayout().paintRect(QPageLayout::Millimeter).height();
@@ -188,10 +192,16 @@ void ReportRenderer::render(QPagedPaintDevice& device) const {
             paintBand(painter, *summary, top, -1, p, mm);
         if (footer)
             paintBand(painter, *footer, pageHeight - footer->height, -1, p, mm);
+        if (progress && !progress(p + 1))
+            throw ExportCancelled();
     }
 }
 
 void ReportRenderer::writePdf(const QString& fileName) const {
+    writePdf(fileName, {});
+}
+
+void ReportRenderer::writePdf(const QString& fileName, const ExportProgress& progress) const {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ExportError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
@@ -200,7 +210,8 @@ void ReportRenderer::writePdf(const QString& fileName) const {
         pdf.setPageLayout(layout_.pageLayout());
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Qandrel"));
-        render(pdf);
+        pdf.setTitle(title());
+        renderPages(pdf, progress);
     }
     if (!file.commit())
         throw ExportError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
@@ -237,6 +248,35 @@ ExportTable ReportRenderer::table() const {
             visit(values);
         }
     };
+    // The summary closes the table: each total under the column of its field, its label in the column before.
+    if (const Band* summary = layout_.band(BandKind::ReportSummary)) {
+        static const QRegularExpression sumOf(QStringLiteral(R"(^\[Sum\((.+)\)\]$)"));
+        QList<Box> boxes = summary->boxes;
+        std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x < b.x; });
+        QVariantList closing(cells.size());
+        QString label;
+        bool any = false;
+        for (const Box& box : std::as_const(boxes)) {
+            const auto match = sumOf.match(box.text);
+            if (!match.hasMatch()) {
+                label = resolved(box, -1, 0);
+                continue;
+            }
+            const QString field = match.captured(1);
+            const auto column = std::find_if(cells.cbegin(), cells.cend(),
+                                             [&](const Box& cell) { return cell.text == u'[' + field + u']'; });
+            if (column == cells.cend())
+                continue;
+            const qsizetype c = column - cells.cbegin();
+            closing[c] = QVariant::fromValue(rows_.sum(field));
+            if (c > 0 && !label.isEmpty() && closing[c - 1].isNull())
+                closing[c - 1] = label;
+            label.clear();
+            any = true;
+        }
+        if (any)
+            table.closingRow = closing;
+    }
     return table;
 }
 

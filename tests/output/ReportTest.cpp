@@ -5,13 +5,19 @@
 #include "output/ReportRenderer.h"
 #include "store/TDM1.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFont>
 #include <QFontInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringEncoder>
+#include <QTest>
+#include <QToolBar>
 
 using output::ReportRenderer;
 using store::DM1;
@@ -148,11 +154,26 @@ TEST_F(ReportTest, PrintPutsTheStoreNameIntoTheTitleBoxAndShowsThePreview) {
     EXPECT_EQ(Edit7.text(), QStringLiteral("金源商行应收款"));
     EXPECT_EQ(dialogs->fileRequests.first().directory, QStringLiteral("金源商行应收款.pdf"));
     EXPECT_TRUE(pdfPages(path(QStringLiteral("预览.pdf"))).value(0).contains(QStringLiteral("金源商行应收款")));
-    EXPECT_EQ(testing_support::asText(testing_support::readXls(path(QStringLiteral("预览.xls")))),
-              (QList<QStringList>{{"序号", "分店", "商家", "日期", "金额", "说明"},
-                                  {"1", "总店", "商家0", "2025-01-01", "0.25", "第0笔"},
-                                  {"2", "总店", "商家1", "2025-01-02", "1.25", "第1笔"},
-                                  {"3", "总店", "商家2", "2025-01-03", "2.25", "第2笔"}}));
+    const QList<QStringList> expected{{"序号", "分店", "商家", "日期", "金额", "说明"},
+                                      {"1", "总店", "商家0", "2025-01-01", "0.25", "第0笔"},
+                                      {"2", "总店", "商家1", "2025-01-02", "1.25", "第1笔"},
+                                      {"3", "总店", "商家2", "2025-01-03", "2.25", "第2笔"},
+                                      {"", "", "", "合计金额：", "3.75"}};
+    EXPECT_EQ(testing_support::asText(testing_support::readXls(path(QStringLiteral("预览.xls")))), expected);
+    EXPECT_EQ(dialogs->fileRequests[1].filter, QStringLiteral("EXCEL表格|*.XLS|EXCEL 2007表格|*.XLSX"));
+
+    // The second type of the Excel choice writes .xlsx, and is offered first the next time.
+    dialogs->onModal(QStringLiteral("reportPreview"), [](QDialog& preview) {
+        static_cast<output::ReportPreview&>(preview).saveAsExcel();
+        static_cast<output::ReportPreview&>(preview).saveAsExcel();
+    });
+    dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("预览")), 2});
+    dialogs->nextFile(std::nullopt);
+    output::print(output::layouts::receivables(), Edit7, DM1.ADOQuery8);
+    EXPECT_EQ(dialogs->fileRequests.last().filterIndex, 2);
+    const testing_support::SheetLayout sheet = testing_support::readXlsxLayout(path(QStringLiteral("预览.xlsx")));
+    EXPECT_EQ(testing_support::asText(sheet.cells), expected);
+    EXPECT_TRUE(sheet.formats.value(4).value(4).bold) << "the total row is set apart";
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
 }
 
@@ -236,5 +257,52 @@ INSTANTIATE_TEST_SUITE_P(Faces, TitleTest, testing::Values("宋体", "Noto Serif
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.index == 0 ? "song" : "noto");
                          });
+
+} // namespace
+
+namespace {
+
+// At Qt's own size the A4 page shows at 39 %, unreadable, and the Excel command hides behind the tool bar's
+// overflow arrow.
+TEST_F(ReportTest, PreviewOpensLargeWithThePageFittedToItsWidthAndEveryCommandVisible) {
+    openReceivables(3);
+    QLineEdit Edit7;
+    dialogs->onModal(QStringLiteral("reportPreview"), [](QDialog& preview) {
+        const QRect screen = preview.screen()->availableGeometry();
+        EXPECT_TRUE(preview.isMaximized() || preview.width() >= screen.width() * 9 / 10);
+        // As on a 1280×800 screen.
+        preview.showNormal();
+        preview.resize(1280, 760);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        auto* page = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        EXPECT_GT(page->zoomFactor(), 1.0);
+        for (QToolBar* toolBar : preview.findChildren<QToolBar*>()) {
+            for (QAction* action : toolBar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QWidget* button = toolBar->widgetForAction(action);
+                EXPECT_TRUE(button && button->isVisible()) << action->text().toStdString();
+            }
+        }
+    });
+    output::print(output::layouts::receivables(), Edit7, DM1.ADOQuery8);
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"reportPreview"});
+}
+
+TEST_F(ReportTest, StoppedPdfLeavesNoFile) {
+    openReceivables(100);
+    const ReportRenderer renderer(output::layouts::receivables(), DM1.ADOQuery8, {});
+    QList<qint64> pages;
+    EXPECT_THROW(renderer.writePdf(path(QStringLiteral("停.pdf")),
+                                   [&](qint64 page) {
+                                       pages << page;
+                                       return page < 2;
+                                   }),
+                 output::ExportCancelled);
+    EXPECT_EQ(pages, (QList<qint64>{1, 2}));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QStringLiteral(".pdf")), QStringList{});
+}
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QLocale>
 #include <QSaveFile>
 #include <memory>
 #include <optional>
@@ -200,19 +199,34 @@ private:
 // A cell as a spreadsheet stores it.
 struct SheetValue {
     enum class Kind { Empty, Text, Number };
+    enum class Form { Double, Integer, TenThousandths }; // how a number is written exactly
     Kind kind = Kind::Empty;
     CellStyle style = CellStyle::Text;
     QString text;
     double number = 0;
-    QByteArray literal; // the number as written in an .xlsx file: amounts exactly
+    Form form = Form::Double;
+    qint64 exact = 0;
 };
 
 const QDate spreadsheetEpoch(1899, 12, 30);
 
-std::optional<QDate> isoDate(const QString& text) {
+// "2026-03-04", read by hand: a date column holds a million of them.
+std::optional<QDate> isoDate(QStringView text) {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
-    const QDate date = QDate::fromString(text, Qt::ISODate);
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = 0; i < 10; ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        parts[part] = parts[part] * 10 + (c - u'0');
+    }
+    const QDate date(parts[0], parts[1], parts[2]);
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
@@ -221,29 +235,29 @@ CellStyle moneyStyle(store::Money money) {
     return units % 100 == 0 ? CellStyle::Money2 : units % 10 == 0 ? CellStyle::Money3 : CellStyle::Money4;
 }
 
+SheetValue dateValue(const QDate& date) {
+    const qint64 days = spreadsheetEpoch.daysTo(date);
+    return {SheetValue::Kind::Number, CellStyle::Date, {}, double(days), SheetValue::Form::Integer, days};
+}
+
 SheetValue sheetValue(const QVariant& cell, bool dateColumn) {
     SheetValue value;
     if (cell.isNull())
         return value;
     if (cell.metaType() == QMetaType::fromType<store::Money>()) {
         const auto money = cell.value<store::Money>();
-        return {SheetValue::Kind::Number, moneyStyle(money), {}, money.toDouble(), money.toString().toLatin1()};
+        return {SheetValue::Kind::Number,         moneyStyle(money), {}, money.toDouble(),
+                SheetValue::Form::TenThousandths, money.units()};
     }
     switch (cell.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
-        return {
-            SheetValue::Kind::Number, CellStyle::Number, {}, cell.toDouble(), QByteArray::number(cell.toLongLong())};
+        return {SheetValue::Kind::Number, CellStyle::Number,         {},
+                cell.toDouble(),          SheetValue::Form::Integer, cell.toLongLong()};
     case QMetaType::Double:
-        return {SheetValue::Kind::Number,
-                CellStyle::Number,
-                {},
-                cell.toDouble(),
-                QByteArray::number(cell.toDouble(), 'g', QLocale::FloatingPointShortest)};
-    case QMetaType::QDate: {
-        const qint64 days = spreadsheetEpoch.daysTo(cell.toDate());
-        return {SheetValue::Kind::Number, CellStyle::Date, {}, double(days), QByteArray::number(days)};
-    }
+        return {SheetValue::Kind::Number, CellStyle::Number, {}, cell.toDouble(), SheetValue::Form::Double, 0};
+    case QMetaType::QDate:
+        return dateValue(cell.toDate());
     default:
         break;
     }
@@ -251,16 +265,12 @@ SheetValue sheetValue(const QVariant& cell, bool dateColumn) {
     if (text.isEmpty())
         return value;
     if (dateColumn) {
-        if (const auto date = isoDate(text)) {
-            const qint64 days = spreadsheetEpoch.daysTo(*date);
-            return {SheetValue::Kind::Number, CellStyle::Date, {}, double(days), QByteArray::number(days)};
-        }
+        if (const auto date = isoDate(text))
+            return dateValue(*date);
     }
-    return {SheetValue::Kind::Text,
-            startsLikeFormula(text) ? CellStyle::LiteralText : CellStyle::Text,
-            fitCellText(text),
-            0,
-            {}};
+    return {SheetValue::Kind::Text,   startsLikeFormula(text) ? CellStyle::LiteralText : CellStyle::Text,
+            fitCellText(text),        0,
+            SheetValue::Form::Double, 0};
 }
 
 // How wide a cell reads in character widths of a digit.
@@ -346,7 +356,7 @@ private:
         startSheet(widths);
         beginRow();
         for (int c = 0; c < titles_.size(); ++c)
-            cell(c, SheetValue{SheetValue::Kind::Text, CellStyle::Text, fitCellText(titles_[c]), 0, {}}, true);
+            cell(c, SheetValue{SheetValue::Kind::Text, CellStyle::Text, fitCellText(titles_[c])}, true);
         endRow();
         for (const QVariantList& cells : std::as_const(held_))
             write(cells, false);
@@ -413,10 +423,14 @@ protected:
     void startSheet(const QList<double>& widths) override { workbook_.emplace(name_, widths); }
     void beginRow() override { workbook_->beginRow(); }
     void cell(int column, const SheetValue& value, bool bold) override {
-        if (value.kind == SheetValue::Kind::Number)
-            workbook_->number(column, value.literal, value.style, bold);
-        else
+        if (value.kind == SheetValue::Kind::Text)
             workbook_->text(column, value.text, value.style, bold);
+        else if (value.form == SheetValue::Form::TenThousandths)
+            workbook_->decimal(column, value.exact, value.style, bold);
+        else if (value.form == SheetValue::Form::Integer)
+            workbook_->integer(column, value.exact, value.style, bold);
+        else
+            workbook_->number(column, value.number, value.style, bold);
     }
     void endRow() override { workbook_->endRow(); }
     void finishSheet() override { workbook_->finish(out_); }

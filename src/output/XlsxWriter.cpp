@@ -3,6 +3,7 @@
 #include "output/TableExport.h"
 
 #include <QFile>
+#include <charconv>
 #include <memory>
 #include <zip.h>
 
@@ -144,6 +145,15 @@ struct ZipCloser {
 
 void XlsxWriter::appendEscaped(QByteArray& out, QStringView text) {
     const qsizetype size = text.size();
+    // Most texts need no escape at all: they go over whole.
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u != u'&' && u != u'<' && u != u'>' && u != u'_' && !QChar::isSurrogate(u) && u < 0xFFFE;
+    });
+    if (plain) {
+        out += text.toUtf8();
+        return;
+    }
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t u = text[i].unicode();
         if (u >= 0x20 && u < 0x80 && u != u'&' && u != u'<' && u != u'>' && u != u'_') {
@@ -211,24 +221,53 @@ XlsxWriter::~XlsxWriter() = default;
 
 void XlsxWriter::beginRow() {
     ++row_;
+    lastColumn_ = -1;
     rowReference_ = QByteArray::number(row_);
     buffer_ += "<row r=\"" + rowReference_ + "\">";
 }
 
 void XlsxWriter::cellStart(int column, CellStyle style, bool bold) {
-    while (columnNames_.size() <= column)
-        columnNames_ << columnName(int(columnNames_.size()));
-    buffer_ += "<c r=\"";
-    buffer_ += columnNames_[column];
-    buffer_ += rowReference_;
-    buffer_ += "\" s=\"";
-    buffer_ += QByteArray::number(styleIndex(style, bold));
-    buffer_ += '"';
+    // A cell names its place only after a gap; otherwise it is the next one, which keeps the sheet small.
+    if (column != lastColumn_ + 1) {
+        while (columnNames_.size() <= column)
+            columnNames_ << columnName(int(columnNames_.size()));
+        buffer_ += "<c r=\"";
+        buffer_ += columnNames_[column];
+        buffer_ += rowReference_;
+        buffer_ += '"';
+    } else {
+        buffer_ += "<c";
+    }
+    lastColumn_ = column;
+    static const QList<QByteArray> styleAttributes = [] {
+        QList<QByteArray> attributes;
+        for (int bold = 0; bold < 2; ++bold)
+            for (int s = 0; s < cellStyleCount; ++s)
+                attributes << " s=\"" + QByteArray::number(styleIndex(CellStyle(s), bold != 0)) + '"';
+        return attributes;
+    }();
+    buffer_ += styleAttributes[(bold ? cellStyleCount : 0) + int(style)];
 }
 
 void XlsxWriter::text(int column, const QString& value, CellStyle style, bool bold) {
     cellStart(column, style, bold);
     const QString fitted = fitCellText(value);
+    // Repeated texts (accounts, branches, merchants) go once into the shared table; past its limit the rest
+    // are written in place, so a sheet of unique texts does not fill memory.
+    auto found = sharedIndex_.constFind(fitted);
+    if (found == sharedIndex_.cend() && sharedIndex_.size() < maxSharedStrings) {
+        found = sharedIndex_.insert(fitted, int(shared_.size()));
+        shared_ << fitted;
+    }
+    if (found != sharedIndex_.cend()) {
+        ++sharedUses_;
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *found).ptr;
+        buffer_ += " t=\"s\"><v>";
+        buffer_.append(digits, end - digits);
+        buffer_ += "</v></c>";
+        return;
+    }
     const bool keepSpace = !fitted.isEmpty() && (fitted.front().isSpace() || fitted.back().isSpace() ||
                                                  fitted.contains(u'\n') || fitted.contains(u'\t'));
     buffer_ += keepSpace ? R"( t="inlineStr"><is><t xml:space="preserve">)" : R"( t="inlineStr"><is><t>)";
@@ -237,9 +276,43 @@ void XlsxWriter::text(int column, const QString& value, CellStyle style, bool bo
 }
 
 void XlsxWriter::number(int column, const QByteArray& value, CellStyle style, bool bold) {
+    writeNumber(column, std::string_view(value.constData(), std::size_t(value.size())), style, bold);
+}
+
+void XlsxWriter::number(int column, double value, CellStyle style, bool bold) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    writeNumber(column, std::string_view(digits, std::size_t(end - digits)), style, bold);
+}
+
+void XlsxWriter::integer(int column, qint64 value, CellStyle style, bool bold) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    writeNumber(column, std::string_view(digits, std::size_t(end - digits)), style, bold);
+}
+
+void XlsxWriter::decimal(int column, qint64 tenThousandths, CellStyle style, bool bold) {
+    // The exact decimal: whole part, then the fraction without trailing zeros.
+    char digits[32];
+    char* at = digits;
+    quint64 magnitude = tenThousandths < 0 ? quint64(0) - quint64(tenThousandths) : quint64(tenThousandths);
+    if (tenThousandths < 0)
+        *at++ = '-';
+    at = std::to_chars(at, digits + sizeof digits, magnitude / 10000).ptr;
+    if (quint64 fraction = magnitude % 10000; fraction != 0) {
+        *at++ = '.';
+        for (quint64 unit = 1000; fraction != 0; unit /= 10) {
+            *at++ = char('0' + fraction / unit);
+            fraction %= unit;
+        }
+    }
+    writeNumber(column, std::string_view(digits, std::size_t(at - digits)), style, bold);
+}
+
+void XlsxWriter::writeNumber(int column, std::string_view value, CellStyle style, bool bold) {
     cellStart(column, style, bold);
     buffer_ += "><v>";
-    buffer_ += value;
+    buffer_.append(value.data(), qsizetype(value.size()));
     buffer_ += "</v></c>";
 }
 
@@ -253,6 +326,20 @@ void XlsxWriter::flush() {
     if (sheet_.write(buffer_) != buffer_.size())
         throw ExportError(QStringLiteral("写入临时文件失败：%1").arg(sheet_.errorString()));
     buffer_.clear();
+}
+
+QByteArray XlsxWriter::sharedStringsPart() const {
+    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count=")";
+    xml += QByteArray::number(sharedUses_) + "\" uniqueCount=\"" + QByteArray::number(shared_.size()) + "\">";
+    for (const QString& text : shared_) {
+        const bool keepSpace = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace() ||
+                                                   text.contains(u'\n') || text.contains(u'\t'));
+        xml += keepSpace ? R"(<si><t xml:space="preserve">)" : "<si><t>";
+        appendEscaped(xml, text);
+        xml += "</t></si>";
+    }
+    return xml + "</sst>";
 }
 
 void XlsxWriter::finish(QIODevice& out) {
@@ -277,6 +364,7 @@ void XlsxWriter::finish(QIODevice& out) {
         {"xl/workbook.xml", workbookPart(sheetName_)},
         {"xl/_rels/workbook.xml.rels", workbookRelations},
         {"xl/styles.xml", stylesPart()},
+        {"xl/sharedStrings.xml", sharedStringsPart()},
     };
     auto add = [&](const char* name, zip_source_t* source) {
         if (!source)

@@ -294,7 +294,9 @@ SheetLayout readXlsxLayout(const QString& fileName) {
             layout.formats << QList<CellFormat>();
         } else if (sheet.name() == u"c") {
             type = attributes.value(QStringLiteral("t")).toString();
-            column = columnOfReference(attributes.value(QStringLiteral("r")).toString());
+            // A cell without a reference is the one after the last.
+            const QString reference = attributes.value(QStringLiteral("r")).toString();
+            column = reference.isEmpty() ? int(layout.cells.last().size()) : columnOfReference(reference);
             format = cellFormats.value(attributes.value(QStringLiteral("s")).toInt());
         } else if (sheet.name() == u"v" || sheet.name() == u"t") {
             const QString text = sheet.readElementText();

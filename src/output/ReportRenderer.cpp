@@ -7,7 +7,6 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -20,8 +19,8 @@ namespace output {
 namespace {
 constexpr double frameWidth = 0.2; // mm
 
-// The Ming face has no bold cut, and the PDF writer does not thicken a face the way the screen does: the
-// outline is stroked over the text, which keeps the text itself searchable.
+// The Ming face has no bold cut, and neither the PDF writer nor the preview thickens it: the outline is
+// stroked over the text, which keeps the text itself searchable.
 void embolden(QPainter& painter, QFont font, QPointF baseline, const QString& text) {
     const double pixels = font.pointSizeF() * painter.device()->logicalDpiY() / 72.0;
     font.setPixelSize(std::max(1, int(std::lround(pixels))));
@@ -152,8 +151,7 @@ void ReportRenderer::paintBand(QPainter& painter, const Band& band, double top, 
                                     : inner.top() + metrics.ascent();
         painter.setFont(font);
         painter.drawText(QPointF(x, baseline), shown);
-        if (box.bold && painter.paintEngine()->type() == QPaintEngine::Pdf &&
-            !QFontInfo(font).styleName().contains(QStringLiteral("Bold"), Qt::CaseInsensitive))
+        if (box.bold && !QFontInfo(font).styleName().contains(QStringLiteral("Bold"), Qt::CaseInsensitive))
             embolden(painter, font, QPointF(x, baseline), shown);
     }
 }

@@ -112,8 +112,10 @@ public:
     void finish() override { out_.write("</table>\r\n</body>\r\n</html>\r\n"); }
 
 private:
-    // How spreadsheet programs are told that a cell of an HTML table is text and not a formula.
-    inline static const QString textMark = QStringLiteral(" x:str style=\"mso-number-format:'\\@'\"");
+    // How spreadsheet programs are told that a cell of an HTML table is text and not a formula: x:str and the
+    // style for Excel, sdnum for LibreOffice.
+    inline static const QString textMark =
+        QStringLiteral(" x:str sdnum=\"2052;0;@\" style=\"mso-number-format:'\\@'\"");
 
     void writeRow(const QVariantList& cells, bool bold) {
         QString line = QStringLiteral("<tr>");

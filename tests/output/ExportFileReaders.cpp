@@ -225,8 +225,25 @@ SheetLayout readXlsxLayout(const QString& fileName) {
         ADD_FAILURE() << "not a zip file: " << fileName.toStdString();
         return layout;
     }
+    // The workbook's parts are found through its relationships, as spreadsheet programs find them.
+    QByteArray sharedPart;
+    QByteArray stylesPart;
+    QXmlStreamReader relations(zipEntry(archive, "xl/_rels/workbook.xml.rels"));
+    while (!relations.atEnd()) {
+        if (relations.readNext() != QXmlStreamReader::StartElement || relations.name() != u"Relationship")
+            continue;
+        const auto type = relations.attributes().value(QStringLiteral("Type"));
+        const QByteArray target = "xl/" + relations.attributes().value(QStringLiteral("Target")).toUtf8();
+        if (type.endsWith(u"/sharedStrings"))
+            sharedPart = target;
+        else if (type.endsWith(u"/styles"))
+            stylesPart = target;
+    }
+    const QByteArray types = zipEntry(archive, "[Content_Types].xml");
+    for (const QByteArray& part : {sharedPart, stylesPart})
+        EXPECT_TRUE(part.isEmpty() || types.contains("PartName=\"/" + part + '"')) << part.toStdString();
     QStringList shared;
-    QXmlStreamReader strings(zipEntry(archive, "xl/sharedStrings.xml"));
+    QXmlStreamReader strings(sharedPart.isEmpty() ? QByteArray() : zipEntry(archive, sharedPart.constData()));
     while (!strings.atEnd())
         if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"t")
             shared << unescaped(strings.readElementText());
@@ -241,7 +258,7 @@ SheetLayout readXlsxLayout(const QString& fileName) {
     QHash<int, QString> numberFormats;
     QList<bool> boldFonts;
     QList<CellFormat> cellFormats;
-    QXmlStreamReader styles(zipEntry(archive, "xl/styles.xml"));
+    QXmlStreamReader styles(stylesPart.isEmpty() ? QByteArray() : zipEntry(archive, stylesPart.constData()));
     bool inCellXfs = false;
     bool inFonts = false;
     while (!styles.atEnd()) {

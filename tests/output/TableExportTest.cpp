@@ -309,6 +309,7 @@ TEST(FormulaInjectionTest, TextThatReadsAsAFormulaIsMarkedOrQuoted) {
         QString tabbed = delimited;
         EXPECT_EQ(text.value(i + 1).value(0).toString(), tabbed.replace(u'\t', u' ').replace(u'\r', u' '));
         EXPECT_EQ(htmlRows.value(i + 1).contains(QStringLiteral("mso-number-format:'\\@'")), c.markedAsText);
+        EXPECT_EQ(htmlRows.value(i + 1).contains(QStringLiteral("sdnum=\"2052;0;@\"")), c.markedAsText);
         for (const auto* sheet : {&xls, &xlsx}) {
             const QVariant back = sheet->cells.value(i + 1).value(0);
             const bool number = c.cell.typeId() != QMetaType::QString;

@@ -36,7 +36,7 @@ public:
     // Packs the workbook and writes it to `out`.
     void finish(QIODevice& out);
 
-    // The text with XML's special and forbidden characters escaped; also for tests of the escapes.
+    // Appends the text with XML's special and forbidden characters escaped (cells, shared strings, sheet name).
     static void appendEscaped(QByteArray& out, QStringView text);
 
 private:

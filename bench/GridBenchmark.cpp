@@ -2,7 +2,8 @@
 // report shows it. Run by hand on a release build:
 //   grid_bench [--benchmark_...]   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
 // Beside each figure: the time the SQLite C API alone needs to step through every row of the same statement
-// in the same run, and our time divided by it.
+// in the same run, and our time divided by it. read_rows_for_export is the floor under the exports: the rows
+// read through the grid's query and nothing written.
 #include "LedgerGenerator.h"
 #include "output/GridExporter.h"
 #include "store/TDM1.h"
@@ -141,6 +142,17 @@ void exportAll(benchmark::State& state, output::ExportFormat format) {
     state.counters["file_MB"] = double(QFileInfo(fileName).size()) / (1024 * 1024);
 }
 
+// Only reading the rows the exports write, for the floor under their times.
+void readRows(benchmark::State& state) {
+    measure(
+        state, journalStatement, [] { journal->open(); },
+        [] {
+            qint64 rows = 0;
+            output::gridTable(journal->grid, "journal").forEachRow([&](const QVariantList&) { ++rows; });
+            benchmark::DoNotOptimize(rows);
+        });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +170,7 @@ int main(int argc, char** argv) {
     timed(benchmark::RegisterBenchmark("scroll_to_last_row", lastRow), 5);
     timed(benchmark::RegisterBenchmark("sort_by_amount", sortBy, "金额"), 3);
     timed(benchmark::RegisterBenchmark("sort_by_date", sortBy, "日期"), 3);
+    timed(benchmark::RegisterBenchmark("read_rows_for_export", readRows), 1);
     timed(benchmark::RegisterBenchmark("export_csv", exportAll, output::ExportFormat::Csv), 1);
     timed(benchmark::RegisterBenchmark("export_xlsx", exportAll, output::ExportFormat::Xlsx), 1);
 

@@ -101,6 +101,26 @@ private:
     bool unpackFailed_ = false;
 };
 
+// Spreadsheet programs write characters that XML cannot hold (control characters, U+FFFF) as _xHHHH_, and an
+// underscore that would read as such an escape as _x005F_.
+QString decodeEscapes(const QString& text) {
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    auto hex = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && hex(text[i + 2]) && hex(text[i + 3]) &&
+            hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == u'_') {
+            out += QChar(char16_t(text.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 6;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // The text of a string item (<si> or <is>): its own <t> or the <t> of its runs, without phonetic guides.
 QString readStringItem(QXmlStreamReader& xml) {
     QString text;
@@ -111,7 +131,7 @@ QString readStringItem(QXmlStreamReader& xml) {
             --depth;
         } else if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == u"t")
-                text += xml.readElementText();
+                text += decodeEscapes(xml.readElementText());
             else if (xml.name() == u"rPh")
                 xml.skipCurrentElement();
             else
@@ -231,7 +251,9 @@ private:
             const double number = raw.toDouble(&ok);
             return ok ? numberText(number) : raw;
         }
-        return raw; // inline and formula strings, booleans, errors, ISO dates
+        if (type == u"str")
+            return decodeEscapes(raw); // a formula's text result
+        return raw;                    // inline strings, booleans, errors, ISO dates
     }
 
     const Archive& archive_;

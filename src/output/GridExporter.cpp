@@ -1,5 +1,6 @@
 #include "output/GridExporter.h"
 
+#include "output/ExportProgress.h"
 #include "store/DbError.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -73,8 +74,11 @@ void GridExporter::run(const ui::DataGrid& grid, const QString& defaultFileName)
                  QStringLiteral("确认另存为")))
         return;
     try {
-        writeTable(gridTable(grid, QFileInfo(fileName).completeBaseName()), format.value_or(ExportFormat::Xls),
-                   fileName);
+        const ExportTable table = gridTable(grid, QFileInfo(fileName).completeBaseName());
+        ProgressWindow progress(grid.window(), table.rowCount, QStringLiteral("行"));
+        writeTable(table, format.value_or(ExportFormat::Xls), fileName, progress.callback());
+    } catch (const ExportCancelled&) {
+        return; // the user stopped it: no file, nothing to say
     } catch (const ExportError& error) {
         ui::showError(error.message());
         return;

@@ -20,7 +20,8 @@ ExportTable gridTable(const ui::DataGrid& grid, const QString& name);
 class GridExporter {
 public:
     // Asks for the file (proposing `defaultFileName`), writes the grid, and says "导出数据成功！" once the file
-    // is complete. A cancelled dialog does nothing; a failed write shows its error and leaves no file.
+    // is complete. A cancelled dialog does nothing; a failed write shows its error and leaves no file. A long
+    // export shows its progress and can be stopped, which leaves no file and says nothing.
     void run(const ui::DataGrid& grid, const QString& defaultFileName);
     int filterIndex() const { return filterIndex_; }
 

@@ -1,13 +1,17 @@
 #include "output/ReportPreview.h"
 
+#include "output/ExportProgress.h"
 #include "output/ReportRenderer.h"
 #include "settings/SettingsFile.h"
+#include "store/DbError.h"
 #include "store/QueryModel.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolBar>
 
 namespace output {
@@ -15,6 +19,10 @@ namespace output {
 namespace {
 
 // The chosen name, with the extension appended unless it already ends in it.
+QString withExtension(const QString& fileName, const QString& extension) {
+    return fileName.endsWith(extension, Qt::CaseInsensitive) ? fileName : fileName + extension;
+}
+
 std::optional<QString> chosenFile(const QString& caption, const QString& proposed, const QString& filter,
                                   const QString& extension) {
     ui::FileDialogRequest request;
@@ -24,7 +32,7 @@ std::optional<QString> chosenFile(const QString& caption, const QString& propose
     const auto chosen = ui::saveFileName(request);
     if (!chosen)
         return std::nullopt;
-    return chosen->fileName.endsWith(extension, Qt::CaseInsensitive) ? chosen->fileName : chosen->fileName + extension;
+    return withExtension(chosen->fileName, extension);
 }
 
 } // namespace
@@ -35,6 +43,12 @@ ReportPreview::ReportPreview(const ReportRenderer& renderer, QPrinter& printer, 
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
     connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { renderer_.render(*target); });
+    // Large, with the page as wide as the window: at Qt's default size the A4 page is too small to read.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    if (auto* fitWidth = findChild<QAction*>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
     if (auto* toolBar = findChild<QToolBar*>()) {
         toolBar->addSeparator();
         QAction* pdf = toolBar->addAction(QStringLiteral("保存为PDF"));
@@ -52,7 +66,10 @@ void ReportPreview::saveAsPdf() {
     if (!fileName)
         return;
     try {
-        renderer_.writePdf(*fileName);
+        ProgressWindow progress(this, renderer_.pageCount(), QStringLiteral("页"));
+        renderer_.writePdf(*fileName, progress.callback());
+    } catch (const ExportCancelled&) {
+        return;
     } catch (const ExportError& error) {
         ui::showError(error.message());
     }
@@ -60,13 +77,25 @@ void ReportPreview::saveAsPdf() {
 
 void ReportPreview::saveAsExcel() {
     const ExportTable table = renderer_.table();
-    const auto fileName = chosenFile(QStringLiteral("保存为EXCEL"), table.name, QStringLiteral("EXCEL表格|*.XLS"),
-                                     QStringLiteral(".xls"));
-    if (!fileName)
+    ui::FileDialogRequest request;
+    request.caption = QStringLiteral("保存为EXCEL");
+    request.directory = table.name + QStringLiteral(".xls");
+    request.filter = QStringLiteral("EXCEL表格|*.XLS|EXCEL 2007表格|*.XLSX");
+    request.filterIndex = excelFilterIndex_;
+    const auto chosen = ui::saveFileName(request);
+    if (!chosen)
         return;
+    const bool xlsx = chosen->filterIndex == 2;
+    excelFilterIndex_ = xlsx ? 2 : 1;
+    const QString fileName = withExtension(chosen->fileName, xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls"));
     try {
-        writeTable(table, ExportFormat::Xls, *fileName);
+        ProgressWindow progress(this, table.rowCount, QStringLiteral("行"));
+        writeTable(table, xlsx ? ExportFormat::Xlsx : ExportFormat::Xls, fileName, progress.callback());
+    } catch (const ExportCancelled&) {
+        return;
     } catch (const ExportError& error) {
+        ui::showError(error.message());
+    } catch (const store::DbError& error) {
         ui::showError(error.message());
     }
 }

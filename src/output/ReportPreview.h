@@ -17,7 +17,8 @@ namespace output {
 class ReportRenderer;
 
 // The preview of a printed list: zoom, page set-up and print from Qt's preview, plus saving the report as a
-// PDF file or its rows as an Excel 97–2003 workbook.
+// PDF file or its rows and totals as an Excel workbook (.xls or .xlsx). It opens as large as the screen with
+// the page fitted to its width.
 class ReportPreview : public QPrintPreviewDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
 
 private:
     const ReportRenderer& renderer_;
+    int excelFilterIndex_ = 1; // the Excel type last chosen, for the next save
 };
 
 // A window's print command: puts the store name and the layout's title into the window's hidden title box,

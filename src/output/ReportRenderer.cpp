@@ -4,8 +4,11 @@
 #include "store/QueryModel.h"
 #include "ui/Dialogs.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -15,6 +18,21 @@ namespace output {
 
 namespace {
 constexpr double frameWidth = 0.2; // mm
+
+// The Ming face has no bold cut, and neither the PDF writer nor the preview thickens it: the outline is
+// stroked over the text, which keeps the text itself searchable.
+void embolden(QPainter& painter, QFont font, QPointF baseline, const QString& text) {
+    const double pixels = font.pointSizeF() * painter.device()->logicalDpiY() / 72.0;
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    font.setBold(false);
+    QPainterPath outline;
+    outline.addText(baseline, font, text);
+    painter.save();
+    painter.setPen(QPen(Qt::black, pixels / 28, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+    painter.restore();
+}
 } // namespace
 
 ReportRenderer::ReportRenderer(Layout layout, const store::QueryModel& rows, QHash<QString, QString> boxTexts)
@@ -89,25 +107,60 @@ QString ReportRenderer::resolved(const Box& box, int row, int page) const {
 void ReportRenderer::paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm) const {
     for (const Box& box : band.boxes) {
         const QRectF rect(box.x * mm, (top + box.y) * mm, box.width * mm, box.height * mm);
-        QFont font(box.font);
-        font.setPointSizeF(box.pointSize);
-        font.setBold(box.bold);
-        painter.setFont(font);
         if (box.framed) {
             painter.setPen(QPen(Qt::black, frameWidth * mm));
             painter.drawRect(rect);
         }
         painter.setPen(Qt::black);
-        painter.save();
-        painter.setClipRect(rect);
         // A little inner space keeps text off the frame lines.
-        painter.drawText(rect.adjusted(0.5 * mm, 0, -0.5 * mm, 0), int(box.alignment) | Qt::TextSingleLine,
-                         resolved(box, row, page));
-        painter.restore();
+        QRectF inner = rect.adjusted(0.5 * mm, 0, -0.5 * mm, 0);
+        const QString text = resolved(box, row, page);
+        QFont font(box.font);
+        font.setPointSizeF(box.pointSize);
+        font.setBold(box.bold);
+        // Text wider than its box gets a smaller font (a long total stays whole), and only past that an
+        // ellipsis: a glyph is never cut in half.
+        QFontMetricsF metrics(font, painter.device());
+        for (double size = box.pointSize;
+             metrics.horizontalAdvance(text) > inner.width() && size > box.pointSize * 0.6;) {
+            size -= 0.5;
+            font.setPointSizeF(size);
+            metrics = QFontMetricsF(font, painter.device());
+        }
+        const QString shown = metrics.horizontalAdvance(text) > inner.width()
+                                  ? metrics.elidedText(text, Qt::ElideRight, inner.width())
+                                  : text;
+        // A line taller than its box (the 16 pt title) draws beyond it rather than losing its lower strokes:
+        // downwards from the top, evenly around the middle, upwards from the bottom.
+        const double overflow = metrics.height() - inner.height();
+        if (overflow > 0) {
+            if (box.alignment & Qt::AlignBottom)
+                inner.setTop(inner.top() - overflow);
+            else if (box.alignment & Qt::AlignVCenter)
+                inner.adjust(0, -overflow / 2, 0, overflow / 2);
+            else
+                inner.setBottom(inner.bottom() + overflow);
+        }
+        const double width = metrics.horizontalAdvance(shown);
+        const double x = box.alignment & Qt::AlignRight     ? inner.right() - width
+                         : box.alignment & Qt::AlignHCenter ? inner.center().x() - width / 2
+                                                            : inner.left();
+        const double baseline = box.alignment & Qt::AlignBottom ? inner.bottom() - metrics.descent()
+                                : box.alignment & Qt::AlignVCenter
+                                    ? inner.center().y() - metrics.height() / 2 + metrics.ascent()
+                                    : inner.top() + metrics.ascent();
+        painter.setFont(font);
+        painter.drawText(QPointF(x, baseline), shown);
+        if (box.bold && !QFontInfo(font).styleName().contains(QStringLiteral("Bold"), Qt::CaseInsensitive))
+            embolden(painter, font, QPointF(x, baseline), shown);
     }
 }
 
 void ReportRenderer::render(QPagedPaintDevice& device) const {
+    renderPages(device, {});
+}
+
+void ReportRenderer::renderPages(QPagedPaintDevice& device, const ExportProgress& progress) const {
     QPainter painter(&device);
     const double mm = device.logicalDpiX() / 25.4;
     const double pageHeight = device.pageLayout().paintRect(QPageLayout::Millimeter).height();
@@ -137,10 +190,16 @@ void ReportRenderer::render(QPagedPaintDevice& device) const {
             paintBand(painter, *summary, top, -1, p, mm);
         if (footer)
             paintBand(painter, *footer, pageHeight - footer->height, -1, p, mm);
+        if (progress && !progress(p + 1))
+            throw ExportCancelled();
     }
 }
 
 void ReportRenderer::writePdf(const QString& fileName) const {
+    writePdf(fileName, {});
+}
+
+void ReportRenderer::writePdf(const QString& fileName, const ExportProgress& progress) const {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ExportError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
@@ -149,7 +208,8 @@ void ReportRenderer::writePdf(const QString& fileName) const {
         pdf.setPageLayout(layout_.pageLayout());
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Qandrel"));
-        render(pdf);
+        pdf.setTitle(title());
+        renderPages(pdf, progress);
     }
     if (!file.commit())
         throw ExportError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
@@ -186,6 +246,35 @@ ExportTable ReportRenderer::table() const {
             visit(values);
         }
     };
+    // The summary closes the table: each total under the column of its field, its label in the column before.
+    if (const Band* summary = layout_.band(BandKind::ReportSummary)) {
+        static const QRegularExpression sumOf(QStringLiteral(R"(^\[Sum\((.+)\)\]$)"));
+        QList<Box> boxes = summary->boxes;
+        std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.x < b.x; });
+        QVariantList closing(cells.size());
+        QString label;
+        bool any = false;
+        for (const Box& box : std::as_const(boxes)) {
+            const auto match = sumOf.match(box.text);
+            if (!match.hasMatch()) {
+                label = resolved(box, -1, 0);
+                continue;
+            }
+            const QString field = match.captured(1);
+            const auto column = std::find_if(cells.cbegin(), cells.cend(),
+                                             [&](const Box& cell) { return cell.text == u'[' + field + u']'; });
+            if (column == cells.cend())
+                continue;
+            const qsizetype c = column - cells.cbegin();
+            closing[c] = QVariant::fromValue(rows_.sum(field));
+            if (c > 0 && !label.isEmpty() && closing[c - 1].isNull())
+                closing[c - 1] = label;
+            label.clear();
+            any = true;
+        }
+        if (any)
+            table.closingRow = closing;
+    }
     return table;
 }
 

@@ -29,7 +29,9 @@ public:
     void render(QPagedPaintDevice& device) const;
     // A PDF file, written whole or not at all; throws ExportError.
     void writePdf(const QString& fileName) const;
-    // The printed columns (captions over rows) as a table for a spreadsheet.
+    // As above, telling `progress` each page painted; throws ExportCancelled when it says stop.
+    void writePdf(const QString& fileName, const ExportProgress& progress) const;
+    // The printed columns (captions over rows) as a table for a spreadsheet, closed by the report's totals.
     ExportTable table() const;
 
 private:
@@ -40,6 +42,7 @@ private:
         bool summary = false;
     };
     void paginate();
+    void renderPages(QPagedPaintDevice& device, const ExportProgress& progress) const;
     // `mm` is the device's units per millimetre.
     void paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm) const;
     QString resolved(const Box& box, int row, int page) const;

@@ -21,6 +21,16 @@ private:
     QString message_;
 };
 
+// An export the user stopped; nothing was written.
+class ExportCancelled : public ExportError {
+public:
+    ExportCancelled()
+        : ExportError(QStringLiteral("导出已取消")) {}
+};
+
+// Told the number of rows written so far, every few hundred rows; answering false stops the export.
+using ExportProgress = std::function<bool(qint64 rowsWritten)>;
+
 using RowVisitor = std::function<void(const QVariantList& cells)>;
 
 // A table to write: column titles, the rows (read on demand, so a large result is never held whole) and an
@@ -34,8 +44,14 @@ struct ExportTable {
 };
 
 // Writes the whole table to `fileName` in one go: the file appears complete or not at all, and an existing
-// file is only replaced by a finished one. Throws ExportError.
-void writeTable(const ExportTable& table, ExportFormat format, const QString& fileName);
+// file is only replaced by a finished one. Throws ExportError, or ExportCancelled when `progress` says stop.
+//
+// Spreadsheets keep numbers as numbers (amounts with two to four decimals as they need, the value exact),
+// ISO dates as dates, the closing row bold and columns as wide as their titles, closing row and first rows
+// need. Text that spreadsheet programs would take for a formula is marked as text where the format can say
+// so, and starts with an apostrophe in CSV and text files, which cannot.
+void writeTable(const ExportTable& table, ExportFormat format, const QString& fileName,
+                const ExportProgress& progress = {});
 
 // How a cell reads in text formats: amounts in their plain decimal form, NULL as "".
 QString cellText(const QVariant& cell);

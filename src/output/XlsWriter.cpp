@@ -1,5 +1,6 @@
 #include "output/XlsWriter.h"
 
+#include "output/SheetCell.h"
 #include "output/TableExport.h"
 
 #include <QtEndian>
@@ -65,6 +66,8 @@ enum Record : quint16 {
     Continue = 0x003C,
     Dimensions = 0x0200,
     Window2 = 0x023E,
+    Format = 0x041E,
+    ColInfo = 0x007D,
     LabelSst = 0x00FD,
     Number = 0x0203,
 };
@@ -72,6 +75,37 @@ enum Record : quint16 {
 constexpr quint16 defaultCellXf = 15;
 constexpr quint16 centredXf = 16;
 constexpr quint16 titleXf = 17;
+// Then one cell format per style, plain and bold.
+constexpr quint16 firstStyleXf = 18;
+constexpr quint16 boldFont = 5;
+
+quint16 styleXf(CellStyle style, bool bold) {
+    return quint16(firstStyleXf + (bold ? cellStyleCount : 0) + int(style));
+}
+
+// Number formats of our own start at 164; 49 is the built-in text format "@".
+quint16 formatOf(CellStyle style) {
+    switch (style) {
+    case CellStyle::Text:
+    case CellStyle::Number:
+        return 0;
+    case CellStyle::LiteralText:
+        return 49;
+    case CellStyle::Money2:
+        return 164;
+    case CellStyle::Money3:
+        return 165;
+    case CellStyle::Money4:
+        return 166;
+    case CellStyle::Date:
+        return 167;
+    }
+    return 0;
+}
+
+QByteArray format(quint16 index, const QString& code) {
+    return record(Format, Bytes().u16(index).u16(quint16(code.size())).u8(1).utf16(code).data);
+}
 
 QByteArray bof(quint16 kind) {
     return record(Bof, Bytes().u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(0x06).data);
@@ -85,9 +119,9 @@ QByteArray font(bool bold) {
     return record(Font, b.data);
 }
 
-QByteArray xf(quint16 fontIndex, bool style, quint8 alignment, quint8 usedAttributes) {
+QByteArray xf(quint16 fontIndex, bool style, quint8 alignment, quint8 usedAttributes, quint16 numberFormat = 0) {
     Bytes b;
-    b.u16(fontIndex).u16(0).u16(style ? 0xFFF5 : 0x0001).u8(alignment).u8(0).u8(0).u8(usedAttributes);
+    b.u16(fontIndex).u16(numberFormat).u16(style ? 0xFFF5 : 0x0001).u8(alignment).u8(0).u8(0).u8(usedAttributes);
     b.u32(0).u32(0).u16(0x20C0);
     return record(Xf, b.data);
 }
@@ -146,7 +180,13 @@ QByteArray directoryEntry(const QString& name, quint8 type, quint32 child, quint
 } // namespace
 
 XlsWriter::XlsWriter(const QString& sheetName)
-    : sheetName_(sheetName.left(31)) {}
+    : sheetName_(cleanSheetName(sheetName)) {}
+
+void XlsWriter::setColumnWidth(int column, double characters) {
+    if (column < 0 || column >= maxColumns)
+        return;
+    widths_[column] = quint16(std::clamp(characters, 1.0, 255.0) * 256);
+}
 
 void XlsWriter::note(int row, int column) {
     if (row < 0 || row >= maxRows || column < 0 || column >= maxColumns)
@@ -156,17 +196,28 @@ void XlsWriter::note(int row, int column) {
 }
 
 void XlsWriter::text(int row, int column, const QString& value, bool title) {
+    addText(row, column, value, title ? titleXf : centredXf);
+}
+
+void XlsWriter::text(int row, int column, const QString& value, CellStyle style, bool bold) {
+    addText(row, column, value, styleXf(style, bold));
+}
+
+void XlsWriter::number(int row, int column, double value, CellStyle style, bool bold) {
     note(row, column);
-    // A cell holds at most 32767 characters.
-    const QString cell = value.left(32767);
+    cells_ += record(Number, Bytes().u16(quint16(row)).u16(quint16(column)).u16(styleXf(style, bold)).f64(value).data);
+}
+
+void XlsWriter::addText(int row, int column, const QString& value, quint16 format) {
+    note(row, column);
+    const QString cell = fitCellText(value);
     auto found = stringIndex_.constFind(cell);
     if (found == stringIndex_.cend()) {
         found = stringIndex_.insert(cell, quint32(strings_.size()));
         strings_ << cell;
     }
     ++stringUses_;
-    cells_ += record(LabelSst,
-                     Bytes().u16(quint16(row)).u16(quint16(column)).u16(title ? titleXf : centredXf).u32(*found).data);
+    cells_ += record(LabelSst, Bytes().u16(quint16(row)).u16(quint16(column)).u16(format).u32(*found).data);
 }
 
 void XlsWriter::number(int row, int column, double value) {
@@ -183,11 +234,19 @@ QByteArray XlsWriter::globals(quint32 sheetOffset) const {
     for (int i = 0; i < 4; ++i)
         g += font(false);
     g += font(true);
+    g += format(164, QStringLiteral("0.00"));
+    g += format(165, QStringLiteral("0.000"));
+    g += format(166, QStringLiteral("0.0000"));
+    g += format(167, QStringLiteral("yyyy\\-mm\\-dd"));
     for (int i = 0; i < 15; ++i)
         g += xf(0, true, 0x20, 0xF4);
     g += xf(0, false, 0x20, 0x00);
     g += xf(0, false, 0x22, 0x10);
-    g += xf(5, false, 0x22, 0x18);
+    g += xf(boldFont, false, 0x22, 0x18);
+    for (int bold = 0; bold < 2; ++bold) {
+        for (int s = 0; s < cellStyleCount; ++s)
+            g += xf(bold ? boldFont : 0, false, 0x22, bold ? 0x1C : 0x14, formatOf(CellStyle(s)));
+    }
     g += record(Style, Bytes().u16(0x8000).u8(0).u8(0xFF).data);
     const QString name = sheetName_.isEmpty() ? QStringLiteral("Sheet1") : sheetName_;
     g += record(BoundSheet, Bytes().u32(sheetOffset).u8(0).u8(0).u8(quint8(name.size())).u8(1).utf16(name).data);
@@ -201,6 +260,12 @@ QByteArray XlsWriter::workbookStream() const {
     const quint32 sheetOffset = quint32(globals(0).size());
     QByteArray stream = globals(sheetOffset);
     stream += bof(0x0010);
+    for (int c = 0; c < maxColumns; ++c) {
+        if (widths_[c] != 0)
+            stream += record(
+                ColInfo,
+                Bytes().u16(quint16(c)).u16(quint16(c)).u16(widths_[c]).u16(defaultCellXf).u16(0x0002).u16(0).data);
+    }
     stream += record(Dimensions, Bytes().u32(0).u32(quint32(rows_)).u16(0).u16(quint16(columns_)).u16(0).data);
     stream += cells_;
     stream += record(Window2, Bytes().u16(0x06B6).u16(0).u16(0).u32(0x40).u16(0).u16(0).u32(0).data);

@@ -19,6 +19,8 @@ namespace ui {
 
 namespace {
 constexpr int textMargin = 4;
+// How many leading rows the column widths make room for; a figure further down shows "…" and its tool tip.
+constexpr int figureRowsMeasured = 50;
 } // namespace
 
 // The grid's columns over the query: always the grid's own columns, also while the query is closed or lacks
@@ -141,7 +143,10 @@ protected:
             painter.drawRect(cell);
             painter.save();
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(cell.adjusted(textMargin, 0, -textMargin, 0), Qt::AlignCenter, grid_.footerText(column));
+            // A column the user made too narrow shows the figure's start and "…", never a figure cut at its left.
+            const QRect inner = cell.adjusted(textMargin, 0, -textMargin, 0);
+            painter.drawText(inner, Qt::AlignCenter,
+                             fontMetrics().elidedText(grid_.footerText(column), Qt::ElideRight, inner.width()));
             painter.restore();
         }
     }
@@ -189,10 +194,14 @@ DataGrid::DataGrid(QWidget* parent)
     connect(columnsModel, &QAbstractItemModel::modelReset, this, [this] {
         if (view_->model()->rowCount() > 0)
             setCurrentRow(0);
+        fitWidths();
         footer_->update();
         header_->viewport()->update();
     });
-    connect(columnsModel, &QAbstractItemModel::rowsRemoved, footer_, qOverload<>(&QWidget::update));
+    connect(columnsModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+        fitWidths();
+        footer_->update();
+    });
     connect(view_, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit cellClicked(index.row()); });
     connect(view_, &QAbstractItemView::doubleClicked, this,
@@ -228,6 +237,26 @@ void DataGrid::resizeEvent(QResizeEvent* event) {
     fitWidths();
 }
 
+int DataGrid::leastWidth(int column) const {
+    // Room for the footer figure and for the figures of the first rows, so no total or amount is cut.
+    int least = 1;
+    if (const QString footer = footerText(column); !footer.isEmpty())
+        least = footer_->fontMetrics().horizontalAdvance(footer) + 2 * textMargin + 2;
+    const QAbstractItemModel* shown = view_->model();
+    const int rows = std::min(shown->rowCount(), figureRowsMeasured);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = shown->index(row, column);
+        const QVariant value = index.data(store::QueryModel::ValueRole);
+        const bool figure = value.metaType() == QMetaType::fromType<store::Money>() ||
+                            value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int ||
+                            value.typeId() == QMetaType::Double;
+        if (figure)
+            least =
+                std::max(least, view_->fontMetrics().horizontalAdvance(index.data().toString()) + 2 * textMargin + 2);
+    }
+    return least;
+}
+
 void DataGrid::fitWidths() {
     int designTotal = 0;
     for (const GridColumn& column : std::as_const(columns_))
@@ -235,12 +264,49 @@ void DataGrid::fitWidths() {
     const int available = view_->viewport()->width();
     if (designTotal <= 0 || available <= 0)
         return;
+    // The columns share the width in their design proportions; one that would get less than its figures need
+    // gets what they need and the others share the rest. When even that does not fit, the grid scrolls.
+    const qsizetype count = columns_.size();
+    QList<int> least(count);
+    for (int i = 0; i < count; ++i)
+        least[i] = leastWidth(i);
+    QList<bool> atLeast(count, false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        int rest = available;
+        int restDesign = 0;
+        for (int i = 0; i < count; ++i) {
+            if (atLeast[i])
+                rest -= least[i];
+            else
+                restDesign += columns_[i].width;
+        }
+        for (int i = 0; i < count && restDesign > 0; ++i) {
+            if (!atLeast[i] && qint64(columns_[i].width) * std::max(rest, 0) / restDesign < least[i]) {
+                atLeast[i] = changed = true;
+            }
+        }
+    }
+    int rest = available;
+    int restDesign = 0;
+    int lastShared = -1;
+    for (int i = 0; i < count; ++i) {
+        if (atLeast[i]) {
+            rest -= least[i];
+        } else {
+            restDesign += columns_[i].width;
+            lastShared = i;
+        }
+    }
     int used = 0;
-    for (int i = 0; i < columns_.size(); ++i) {
-        const bool last = i == columns_.size() - 1;
-        const int width = last ? available - used : columns_[i].width * available / designTotal;
+    for (int i = 0; i < count; ++i) {
+        int width = least[i];
+        if (!atLeast[i])
+            width = i == lastShared ? std::max(rest - used, least[i])
+                                    : int(qint64(columns_[i].width) * rest / std::max(restDesign, 1));
+        if (!atLeast[i])
+            used += width;
         header_->resizeSection(i, std::max(width, 1));
-        used += width;
     }
 }
 

@@ -28,7 +28,8 @@ struct Footer {
 struct GridColumn {
     QString field;
     QString title;  // empty: the field name
-    int width = 80; // design width; the columns share the grid's width in these proportions
+    int width = 80; // design width; the columns share the grid's width in these proportions, but a column
+                    // always gets room for its footer figure and the figures of its first rows
     Footer footer;
 
     QString shownTitle() const { return title.isEmpty() ? field : title; }
@@ -91,6 +92,8 @@ protected:
 private:
     friend class GridHeader;
     void fitWidths();
+    // The narrowest width that shows the column's footer and the figures of its first rows whole.
+    int leastWidth(int column) const;
     // The sort mark of a grid column: 0 for none, else its place among the sort keys (negative: descending).
     int sortMark(int gridColumn) const;
     // The cell's or title's text when it is clipped, otherwise the hint.

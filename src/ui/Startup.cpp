@@ -9,10 +9,14 @@
 namespace ui {
 
 void installFontSubstitutions() {
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+    // The AR PL faces come first: text set in the Noto CJK faces reads back from a saved PDF as look-alike
+    // radicals (⾦额 for 金额), so a user could neither search nor copy it.
+    QFont::insertSubstitutions(
+        QStringLiteral("宋体"),
+        {QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Serif CJK SC")});
     QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"),
-                               {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Zen Hei")});
+                               {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UMing CN"),
+                                QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Serif CJK SC")});
 }
 
 void installChineseTranslation(QApplication& application) {

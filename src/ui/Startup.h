@@ -4,7 +4,7 @@ class QApplication;
 
 namespace ui {
 
-// 宋体 and 楷体_GB2312 do not exist here: map them to installed CJK faces.
+// 宋体 and 楷体_GB2312 do not exist here: map them to installed CJK faces whose text a PDF keeps searchable.
 void installFontSubstitutions();
 // Qt's own Chinese texts, so standard buttons read 确定 / 取消.
 void installChineseTranslation(QApplication& application);

@@ -1,11 +1,17 @@
 #include "output/GridExporter.h"
 #include "ExportFileReaders.h"
+#include "LedgerRows.h"
 #include "TestSupport.h"
+#include "output/ExportProgress.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 using store::DM1;
 using store::Statement;
@@ -156,6 +162,29 @@ TEST_F(GridExporterTest, FailedWriteShowsTheErrorAndLeavesNoFileAndNoSuccess) {
     EXPECT_EQ(filesInFolder(), QStringList{"应收款.xls"});
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("old"));
+}
+
+// A long export shows its row count with 取消; stopping it leaves no file and no message at all.
+TEST_F(GridExporterTest, StoppedLongExportLeavesNoFileAndSaysNothing) {
+    testing_support::addReceivables(700);
+    DM1.ADOQuery8.requery();
+    output::ProgressWindow::setShowAfter(std::chrono::milliseconds(0));
+    QString label;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(window); progress && progress->isVisible()) {
+                label = progress->labelText();
+                progress->findChild<QPushButton*>()->click();
+            }
+        }
+    });
+    choose(QStringLiteral("应收款"), 6);
+    exporter.run(grid, QStringLiteral("应收款"));
+    output::ProgressWindow::setShowAfter(std::chrono::milliseconds(500));
+
+    EXPECT_EQ(label, QStringLiteral("正在导出第 256 行，共 702 行……"));
+    EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+    EXPECT_EQ(filesInFolder().filter(QStringLiteral("应收款")), QStringList{});
 }
 
 } // namespace

@@ -5,11 +5,19 @@
 #include "output/ReportRenderer.h"
 #include "store/TDM1.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFont>
+#include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringEncoder>
+#include <QTest>
+#include <QToolBar>
 
 using output::ReportRenderer;
 using store::DM1;
@@ -19,16 +27,7 @@ namespace {
 
 class ReportTest : public testing_support::ProgramFolderTest {
 protected:
-    // Text set in WenQuanYi Zen Hei reads back from a PDF as it was written (other CJK faces give radicals).
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        substitutes_ = QFont::substitutes(QStringLiteral("宋体"));
-        QFont::removeSubstitutions(QStringLiteral("宋体"));
-        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"));
-    }
     void TearDown() override {
-        QFont::removeSubstitutions(QStringLiteral("宋体"));
-        QFont::insertSubstitutions(QStringLiteral("宋体"), substitutes_);
         DM1.ADOQuery8.close();
         DM1.ADOQuery15.close();
         ProgramFolderTest::TearDown();
@@ -48,10 +47,18 @@ protected:
         return pages;
     }
 
-private:
-    QStringList substitutes_;
-
-protected:
+    // The first page at 150 dpi, as a user would look at it.
+    static QImage firstPage(const QString& fileName) {
+        const QString prefix = fileName + QStringLiteral("-page");
+        QProcess pdftoppm;
+        pdftoppm.start(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                        fileName, prefix});
+        EXPECT_TRUE(pdftoppm.waitForFinished(30000));
+        EXPECT_EQ(pdftoppm.exitCode(), 0);
+        return QImage(prefix + QStringLiteral(".png"));
+    }
     void openReceivables(int rows) {
         testing_support::addReceivables(rows);
         DM1.ADOQuery8.setSql(Statement("select * from 应收款 order by 日期"));
@@ -121,7 +128,7 @@ TEST_F(ReportTest, CashBookShowsItsDatesAndTheNetTotal) {
 
     const QStringList pages = pdfPages(fileName);
     ASSERT_EQ(pages.size(), 1);
-    for (const QString& expected : {QStringLiteral("开始日期：2026-3-1"), QStringLiteral("结束日期：2026-3-4"),
+    for (const QString& expected : {QStringLiteral("开始日期： 2026-3-1"), QStringLiteral("结束日期： 2026-3-4"),
                                     QStringLiteral("收入/支出金额"), QStringLiteral("打印日期： 2026-03-04 09:30:00"),
                                     QStringLiteral("合计： 379.5"), QStringLiteral("-120.5"), QStringLiteral("1 of 1")})
         EXPECT_TRUE(pages[0].contains(expected)) << expected.toStdString() << " in " << pages[0].toStdString();
@@ -147,12 +154,155 @@ TEST_F(ReportTest, PrintPutsTheStoreNameIntoTheTitleBoxAndShowsThePreview) {
     EXPECT_EQ(Edit7.text(), QStringLiteral("金源商行应收款"));
     EXPECT_EQ(dialogs->fileRequests.first().directory, QStringLiteral("金源商行应收款.pdf"));
     EXPECT_TRUE(pdfPages(path(QStringLiteral("预览.pdf"))).value(0).contains(QStringLiteral("金源商行应收款")));
-    EXPECT_EQ(testing_support::asText(testing_support::readXls(path(QStringLiteral("预览.xls")))),
-              (QList<QStringList>{{"序号", "分店", "商家", "日期", "金额", "说明"},
-                                  {"1", "总店", "商家0", "2025-01-01", "0.25", "第0笔"},
-                                  {"2", "总店", "商家1", "2025-01-02", "1.25", "第1笔"},
-                                  {"3", "总店", "商家2", "2025-01-03", "2.25", "第2笔"}}));
+    const QList<QStringList> expected{{"序号", "分店", "商家", "日期", "金额", "说明"},
+                                      {"1", "总店", "商家0", "2025-01-01", "0.25", "第0笔"},
+                                      {"2", "总店", "商家1", "2025-01-02", "1.25", "第1笔"},
+                                      {"3", "总店", "商家2", "2025-01-03", "2.25", "第2笔"},
+                                      {"", "", "", "合计金额：", "3.75"}};
+    EXPECT_EQ(testing_support::asText(testing_support::readXls(path(QStringLiteral("预览.xls")))), expected);
+    EXPECT_EQ(dialogs->fileRequests[1].filter, QStringLiteral("EXCEL表格|*.XLS|EXCEL 2007表格|*.XLSX"));
+
+    // The second type of the Excel choice writes .xlsx, and is offered first the next time.
+    dialogs->onModal(QStringLiteral("reportPreview"), [](QDialog& preview) {
+        static_cast<output::ReportPreview&>(preview).saveAsExcel();
+        static_cast<output::ReportPreview&>(preview).saveAsExcel();
+    });
+    dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("预览")), 2});
+    dialogs->nextFile(std::nullopt);
+    output::print(output::layouts::receivables(), Edit7, DM1.ADOQuery8);
+    EXPECT_EQ(dialogs->fileRequests.last().filterIndex, 2);
+    const testing_support::SheetLayout sheet = testing_support::readXlsxLayout(path(QStringLiteral("预览.xlsx")));
+    EXPECT_EQ(testing_support::asText(sheet.cells), expected);
+    EXPECT_TRUE(sheet.formats.value(4).value(4).bold) << "the total row is set apart";
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+struct FontCase {
+    const char* family; // as the layouts and windows name it
+    const char* face;   // what stands in for it here
+};
+
+class ReportFontTest : public ReportTest, public testing::WithParamInterface<FontCase> {};
+
+// A saved report must be searchable: every character reads back as itself, not as a look-alike radical.
+TEST_P(ReportFontTest, PdfTextReadsBackAsWritten) {
+    EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(GetParam().family))).family(), QString::fromUtf8(GetParam().face));
+
+    output::Layout layout = output::layouts::receivables();
+    for (output::Band& band : layout.bands)
+        for (output::Box& box : band.boxes)
+            box.font = QString::fromUtf8(GetParam().family);
+    openReceivables(2);
+    const QString text = QStringLiteral("晨光文具店一月小页");
+    const ReportRenderer renderer(layout, DM1.ADOQuery8, {{QStringLiteral("Memo1"), text}});
+    const QString fileName = path(QStringLiteral("fonts.pdf"));
+    renderer.writePdf(fileName);
+
+    const QString page = pdfPages(fileName).value(0);
+    for (const QString& expected :
+         {text, QStringLiteral("序号 分店 商家 日期 金额 说明"), QStringLiteral("合计金额：")})
+        EXPECT_TRUE(page.contains(expected)) << expected.toStdString() << " in " << page.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ReportFontTest,
+                         testing::Values(FontCase{"宋体", "AR PL UMing CN"}, FontCase{"楷体_GB2312", "AR PL UKai CN"}),
+                         [](const testing::TestParamInfo<FontCase>& info) {
+                             return std::string(info.index == 0 ? "song" : "kai");
+                         });
+
+class TitleTest : public ReportTest, public testing::WithParamInterface<const char*> {};
+
+// The 16 pt title's line is taller than its band: no stroke may be cut off at the box, in the program's face
+// or in the taller fallback face.
+TEST_P(TitleTest, TitleGlyphsAreWholeThoughTallerThanTheirBox) {
+    openReceivables(3);
+    const QHash<QString, QString> title{
+        {QStringLiteral("Memo1"), QStringLiteral("Happy Shop 晨光文具店（一月）应收款")}};
+    output::Layout layout = output::layouts::receivables();
+    layout.bands[0].boxes[0].font = QString::fromUtf8(GetParam());
+    ReportRenderer(layout, DM1.ADOQuery8, title).writePdf(path(QStringLiteral("title.pdf")));
+    // The same page with a title box so tall that nothing could be cut.
+    output::Layout roomy = layout;
+    roomy.bands[0].boxes[0].height = 40;
+    ReportRenderer(roomy, DM1.ADOQuery8, title).writePdf(path(QStringLiteral("roomy.pdf")));
+
+    const QImage page = firstPage(path(QStringLiteral("title.pdf")));
+    const QImage reference = firstPage(path(QStringLiteral("roomy.pdf")));
+    ASSERT_FALSE(page.isNull());
+    ASSERT_EQ(page.size(), reference.size());
+    const double pixelsPerMm = 150 / 25.4;
+    const int margin = int(15 * pixelsPerMm);
+    const int boxBottom = int((15 + 5.8) * pixelsPerMm);
+    const int captionsTop = int((15 + 5.8 + 1.1) * pixelsPerMm) - 2; // the ruled caption row below the title
+    int lowestInk = -1;
+    for (int y = 0; y < captionsTop; ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            ASSERT_EQ(page.pixel(x, y), reference.pixel(x, y)) << "title differs at " << x << "," << y;
+            if (qGray(page.pixel(x, y)) < 128)
+                lowestInk = y;
+        }
+    }
+    EXPECT_GT(lowestInk, margin);
+    EXPECT_GT(lowestInk, boxBottom) << "the strokes reach below the box, so a cut would show";
+    for (int y = 0; y < margin; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            ASSERT_GE(qGray(page.pixel(x, y)), 128) << "ink above the top margin at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, TitleTest, testing::Values("宋体", "Noto Serif CJK SC"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "song" : "noto");
+                         });
+
+} // namespace
+
+namespace {
+
+// At Qt's own size the A4 page shows at 39 %, unreadable, and the Excel command hides behind the tool bar's
+// overflow arrow.
+TEST_F(ReportTest, PreviewOpensLargeWithThePageFittedToItsWidthAndEveryCommandVisible) {
+    openReceivables(3);
+    QLineEdit Edit7;
+    dialogs->onModal(QStringLiteral("reportPreview"), [](QDialog& preview) {
+        const QRect screen = preview.screen()->availableGeometry();
+        EXPECT_TRUE(preview.isMaximized() || preview.width() >= screen.width() * 9 / 10);
+        // As on a 1280×800 screen.
+        preview.showNormal();
+        preview.resize(1280, 760);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        auto* page = preview.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        EXPECT_GT(page->zoomFactor(), 1.0);
+        for (QToolBar* toolBar : preview.findChildren<QToolBar*>()) {
+            for (QAction* action : toolBar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QWidget* button = toolBar->widgetForAction(action);
+                EXPECT_TRUE(button && button->isVisible()) << action->text().toStdString();
+            }
+        }
+    });
+    output::print(output::layouts::receivables(), Edit7, DM1.ADOQuery8);
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"reportPreview"});
+}
+
+TEST_F(ReportTest, StoppedPdfLeavesNoFile) {
+    openReceivables(100);
+    const ReportRenderer renderer(output::layouts::receivables(), DM1.ADOQuery8, {});
+    QList<qint64> pages;
+    EXPECT_THROW(renderer.writePdf(path(QStringLiteral("停.pdf")),
+                                   [&](qint64 page) {
+                                       pages << page;
+                                       return page < 2;
+                                   }),
+                 output::ExportCancelled);
+    EXPECT_EQ(pages, (QList<qint64>{1, 2}));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter(QStringLiteral(".pdf")), QStringList{});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolTip>
@@ -202,5 +203,48 @@ TEST_F(DataGridTest, ToolTipShowsClippedCellTextOtherwiseTheHint) {
     EXPECT_EQ(tipAt(0, 4), QString(60, QChar(u'长')));
     EXPECT_EQ(tipAt(1, 4), QStringLiteral("单击列头可实现排序"));
 }
+
+} // namespace
+
+namespace {
+
+class WideFigureTest : public DataGridTest, public testing::WithParamInterface<int> {};
+
+// A total of five billion in a column designed for 80 of 675 pixels: the figure must show whole, in the
+// footer and in the cells, at any grid width; what does not fit scrolls.
+TEST_P(WideFigureTest, FooterAndCellFiguresAreNeverCut) {
+    const Statement insert(
+        "insert into 应收款 (分店,日期,商家,金额,说明) values ('总店','2026-01-05','商家',{amount},'')");
+    for (const char* amount : {"5005350000", "978", "-1234567890.1234"}) {
+        DM1.ADOall.setSql(Statement(insert).number("amount", amount));
+        DM1.ADOall.execSql();
+    }
+    open();
+    grid.resize(GetParam(), 300);
+    grid.show();
+    ASSERT_EQ(grid.footerText(3), QStringLiteral("3770783087.8766"));
+
+    const QHeaderView* header = grid.view()->horizontalHeader();
+    const QFontMetrics metrics = grid.view()->fontMetrics();
+    int total = 0;
+    int least = 0;
+    for (int c = 0; c < grid.columns().size(); ++c) {
+        const int needed = metrics.horizontalAdvance(grid.footerText(c)) + 8;
+        EXPECT_GE(header->sectionSize(c), needed) << "footer of column " << c;
+        total += header->sectionSize(c);
+        least += needed;
+    }
+    for (int row = 0; row < 3; ++row) {
+        const QString cell = grid.view()->model()->index(row, 3).data().toString();
+        EXPECT_GE(header->sectionSize(3), metrics.horizontalAdvance(cell) + 8) << cell.toStdString();
+    }
+    const int available = grid.view()->viewport()->width();
+    if (least + 40 < available)
+        EXPECT_EQ(total, available) << "the columns still fill the grid";
+    else
+        EXPECT_GT(grid.view()->horizontalScrollBar()->maximum(), 0) << "what does not fit scrolls";
+}
+
+INSTANTIATE_TEST_SUITE_P(GridWidths, WideFigureTest, testing::Values(900, 500, 200));
 
 } // namespace

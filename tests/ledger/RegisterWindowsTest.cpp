@@ -329,10 +329,6 @@ TEST_P(RegisterWindowsTest, ChangeAndDeleteOnAnEmptyListDoNothing) {
 }
 
 TEST_P(RegisterWindowsTest, PrintTitlesTheListWithTheStoreNameAndTotalsIt) {
-    // WenQuanYi Zen Hei reads back from a PDF as written.
-    const QStringList substitutes = QFont::substitutes(QStringLiteral("宋体"));
-    QFont::removeSubstitutions(QStringLiteral("宋体"));
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"));
     registerWindow->show();
     registerWindow->BitBtn4->click();
     EXPECT_EQ(registerWindow->Edit7->text(), table()) << "no store name: the noun alone";
@@ -343,8 +339,6 @@ TEST_P(RegisterWindowsTest, PrintTitlesTheListWithTheStoreNameAndTotalsIt) {
                      [](QDialog& preview) { static_cast<output::ReportPreview&>(preview).saveAsPdf(); });
     dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("list")), 1});
     registerWindow->BitBtn4->click();
-    QFont::removeSubstitutions(QStringLiteral("宋体"));
-    QFont::insertSubstitutions(QStringLiteral("宋体"), substitutes);
 
     EXPECT_EQ(registerWindow->Edit7->text(), "金源商行" + table());
     EXPECT_EQ(dialogs->modalWindows, (QStringList{"reportPreview", "reportPreview"}));

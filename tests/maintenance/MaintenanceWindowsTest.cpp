@@ -56,7 +56,9 @@ protected:
     QString ledger() const { return path(QStringLiteral("mdb/zhangwu.mdb")); }
     QString exitBackupFile() const { return path(QStringLiteral("backup/2026-03-04.bak")); }
     QString merchants(const QString& file) const {
-        return fileColumn(file, QStringLiteral("select group_concat(商家名称) from 商家")).value(0);
+        return fileColumn(file, QStringLiteral(
+                                    "select group_concat(商家名称) from (select 商家名称 from 商家 order by rowid)"))
+            .value(0);
     }
     void addMerchant(const QString& name) { run(QStringLiteral("insert into 商家(商家名称) values('%1')").arg(name)); }
     QByteArray ledgerBytes() {
@@ -305,7 +307,7 @@ TEST_F(Maintenance, RestoreRefusesAFileThatIsNoLedgerAndTheProgramGoesOn) {
     EXPECT_EQ(programEnds, 0);
     EXPECT_EQ(ledgerBytes(), before);
     EXPECT_TRUE(store::DM1.ADOConnection1.isOpen());
-    EXPECT_EQ(column(QStringLiteral("select 商家名称 from 商家")), QStringList{"甲"});
+    EXPECT_EQ(column(QStringLiteral("select 商家名称 from 商家 order by rowid")), QStringList{"甲"});
 }
 
 TEST_F(Maintenance, RestoreOfAGoodBackupKeepsTheReplacedLedgerAndEndsTheProgram) {
@@ -459,7 +461,7 @@ protected:
     }
     QString merchantsAfterStart() {
         store::DM1.ADOConnection1.open(path(QStringLiteral("mdb/zhangwu.mdb")));
-        return column(QStringLiteral("select 商家名称 from 商家")).join(u',');
+        return column(QStringLiteral("select 商家名称 from 商家 order by rowid")).join(u',');
     }
 };
 

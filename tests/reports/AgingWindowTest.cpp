@@ -188,9 +188,6 @@ TEST_F(AgingWindowTest, ExportsTheShownTabUnderItsTitle) {
 
 // The printed overview (here saved from its preview as PDF) is landscape with every merchant and the totals.
 TEST_F(AgingWindowTest, PrintedOverviewCarriesTitleConditionsRowsAndTotals) {
-    const QStringList substitutes = QFont::substitutes(QStringLiteral("宋体"));
-    QFont::removeSubstitutions(QStringLiteral("宋体"));
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"));
     open();
     const QString file = path("overview.pdf");
     dialogs->onModal("reportPreview", [&](QDialog& preview) {
@@ -198,16 +195,15 @@ TEST_F(AgingWindowTest, PrintedOverviewCarriesTitleConditionsRowsAndTotals) {
         static_cast<output::ReportPreview&>(preview).saveAsPdf();
     });
     window->printButton->click();
-    QFont::removeSubstitutions(QStringLiteral("宋体"));
-    QFont::insertSubstitutions(QStringLiteral("宋体"), substitutes);
 
     EXPECT_EQ(window->titleBox->text(), "金源商行应收账款账龄分析表");
     const QStringList pages = pdfPages(file);
     ASSERT_EQ(pages.size(), 1);
-    for (const char* expected : {"金源商行应收账款账龄分析表", "截止日期：2026-03-04", "分店：全部分店",
-                                 "序号 商家 联系人 联系电话 未结金额 0–30天 31–60天 61–90天 91–180天 180天以上",
-                                 "1 乙 李四 0571-2 2000 0 2000 0 0 0", "2 甲 张三 0571-1 1234.56 234.56 0 0 0 1000",
-                                 "合计 3239.56 234.56 2000 5 0 1000", "另有 1 笔日期晚于截止日期的款项", "第1页共1页"})
+    for (const char* expected :
+         {"金源商行应收账款账龄分析表", "截止日期：2026-03-04", "分店：全部分店",
+          "序号 商家 联系人 联系电话 未结金额 0–30天 31–60天 61–90天 91–180天 180天以上",
+          "1 乙 李四 0571-2 2000 0 2000 0 0 0", "2 甲 张三 0571-1 1234.56 234.56 0 0 0 1000",
+          "合计 3239.56 234.56 2000 5 0 1000", "另有 1 笔日期晚于截止日期的款项", "第 1 页 共 1 页"})
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
 }
 

@@ -125,21 +125,9 @@ protected:
     }
 };
 
-// Text set in WenQuanYi Zen Hei reads back from a PDF as written; other CJK faces give look-alike radicals.
-class PdfFont {
+// Reads a PDF's text as a user would copy it, set in the program's own fonts.
+class PdfText {
 public:
-    PdfFont()
-        : substitutes_(QFont::substitutes(QStringLiteral("宋体"))) {
-        QFont::removeSubstitutions(QStringLiteral("宋体"));
-        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"));
-    }
-    ~PdfFont() {
-        QFont::removeSubstitutions(QStringLiteral("宋体"));
-        QFont::insertSubstitutions(QStringLiteral("宋体"), substitutes_);
-    }
-    PdfFont(const PdfFont&) = delete;
-    PdfFont& operator=(const PdfFont&) = delete;
-
     // The text of each page, every run of blanks one space.
     static QStringList pages(const QString& fileName) {
         QProcess pdftotext;
@@ -154,9 +142,6 @@ public:
             page.replace(blanks, QStringLiteral(" "));
         return result;
     }
-
-private:
-    QStringList substitutes_;
 };
 
 } // namespace testing_support

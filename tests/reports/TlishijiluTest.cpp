@@ -352,10 +352,6 @@ TEST_F(TlishijiluTest, AFailedReversalShowsTheDatabaseErrorInsteadOfSuccess) {
 }
 
 TEST_F(TlishijiluTest, PrintsEachListUnderTheStoreNameAndExportsEachGrid) {
-    // WenQuanYi Zen Hei reads back from a PDF as written.
-    const QStringList substitutes = QFont::substitutes(QStringLiteral("宋体"));
-    QFont::removeSubstitutions(QStringLiteral("宋体"));
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"));
     writeSettingsBytes(
         QStringEncoder(QStringEncoder::System).encode(QStringLiteral("[程序参数]\r\n店铺名称=金源商行\r\n")));
     dialogs->onModal(QStringLiteral("reportPreview"),
@@ -363,8 +359,6 @@ TEST_F(TlishijiluTest, PrintsEachListUnderTheStoreNameAndExportsEachGrid) {
     dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("payables")), 1});
     window->BitBtn7->click();
     window->BitBtn4->click();
-    QFont::removeSubstitutions(QStringLiteral("宋体"));
-    QFont::insertSubstitutions(QStringLiteral("宋体"), substitutes);
     EXPECT_EQ(window->Edit8->text(), QStringLiteral("金源商行应付款结账记录"));
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("金源商行应收款结账记录"));
     EXPECT_EQ(dialogs->modalWindows, (QStringList{"reportPreview", "reportPreview"}));

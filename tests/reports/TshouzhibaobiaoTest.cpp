@@ -251,9 +251,6 @@ TEST_F(TshouzhibaobiaoTest, AnyoneElseIsRefusedWithoutQuestionsAndAnEmptyListHas
 }
 
 TEST_F(TshouzhibaobiaoTest, PrintsTheListWithTheRangeOfTheLastQueryAndExportsIt) {
-    const QStringList substitutes = QFont::substitutes(QStringLiteral("宋体"));
-    QFont::removeSubstitutions(QStringLiteral("宋体"));
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei"));
     auto printToPdf = [&](const QString& name) {
         dialogs->onModal(QStringLiteral("reportPreview"),
                          [](QDialog& preview) { static_cast<output::ReportPreview&>(preview).saveAsPdf(); });
@@ -271,16 +268,14 @@ TEST_F(TshouzhibaobiaoTest, PrintsTheListWithTheRangeOfTheLastQueryAndExportsIt)
     window->setKindIndex(1);
     window->BitBtn1->click();
     const QString income = printToPdf(QStringLiteral("income"));
-    QFont::removeSubstitutions(QStringLiteral("宋体"));
-    QFont::insertSubstitutions(QStringLiteral("宋体"), substitutes);
 
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("日常收入/支出报表")) << "no store name: the title alone";
     for (const QString& expected :
-         {QStringLiteral("日常收入/支出报表"), QStringLiteral("开始日期：全部日期 结束日期：全部日期"),
+         {QStringLiteral("日常收入/支出报表"), QStringLiteral("开始日期： 全部日期 结束日期： 全部日期"),
           QStringLiteral("合计： 67.5")})
         EXPECT_TRUE(all.contains(expected)) << expected.toStdString() << " in " << all.toStdString();
     for (const QString& expected :
-         {QStringLiteral("开始日期：2026-01-01 结束日期：2026-03-04"), QStringLiteral("合计： 100")})
+         {QStringLiteral("开始日期： 2026-01-01 结束日期： 2026-03-04"), QStringLiteral("合计： 100")})
         EXPECT_TRUE(income.contains(expected)) << expected.toStdString() << " in " << income.toStdString();
 
     dialogs->clear();

@@ -241,7 +241,6 @@ TEST_F(TzhangdanchaxunTest, OnlyTheReceivablesListSortsAndFinds) {
 }
 
 TEST_F(TzhangdanchaxunTest, PrintingABillOverThreePagesRepeatsTheCaptionsAndCountsPages) {
-    testing_support::PdfFont font;
     for (int i = 0; i < 100; ++i)
         addEntry("应收款", "总店", QDate(2025, 1, 1).addDays(i), "戊", "1", QStringLiteral("第%1笔").arg(i));
     writeSettingsBytes(
@@ -257,7 +256,7 @@ TEST_F(TzhangdanchaxunTest, PrintingABillOverThreePagesRepeatsTheCaptionsAndCoun
     window->BitBtn4->click();
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("金源商行应收款账单"));
 
-    const QStringList pages = testing_support::PdfFont::pages(path(QStringLiteral("账单.pdf")));
+    const QStringList pages = testing_support::PdfText::pages(path(QStringLiteral("账单.pdf")));
     ASSERT_EQ(pages.size(), 3);
     for (int p = 0; p < pages.size(); ++p) {
         SCOPED_TRACE(pages[p].toStdString());
@@ -272,7 +271,6 @@ TEST_F(TzhangdanchaxunTest, PrintingABillOverThreePagesRepeatsTheCaptionsAndCoun
 }
 
 TEST_F(TzhangdanchaxunTest, PrintingPayablesTitlesThemAndPrintsTheFilteredRows) {
-    testing_support::PdfFont font;
     window->show();
     window->ComboBox2->setCurrentIndex(window->ComboBox2->findText(QStringLiteral("总店")));
     window->BitBtn1->click();
@@ -283,7 +281,7 @@ TEST_F(TzhangdanchaxunTest, PrintingPayablesTitlesThemAndPrintsTheFilteredRows) 
     EXPECT_EQ(window->Edit8->text(), QStringLiteral("应付款账单")) << "no store name: the title alone";
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("应收款账单")) << "the other title box keeps its text";
 
-    const QStringList pages = testing_support::PdfFont::pages(path(QStringLiteral("应付.pdf")));
+    const QStringList pages = testing_support::PdfText::pages(path(QStringLiteral("应付.pdf")));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("应付款账单")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("1 总店 丙 2026-03-02 40")));

@@ -32,8 +32,14 @@ const char* const tableStatements[] = {
     // The heavy queries: journal by account, category and merchant; entries by date; cash book by person.
     // The amount is in the index so the grid's footer sums need not read the table.
     "create index 日记账_账户日期 on 应收款还款记录 (银行账户, 日期, 金额)",
-    "create index 日记账_类别日期 on 应收款还款记录 (类别, 日期)",
-    "create index 日记账_商家 on 应收款还款记录 (商家)",
+    // Version 3: each filter of the query windows finds its rows in its own index, already in the order the
+    // window shows (an index ends in the rowid, so no amount may stand between the ordered columns and it);
+    // the amount is kept where a filter's footer sum would otherwise read every row of the table.
+    "create index 日记账_类别日期 on 应收款还款记录 (类别, 日期, 金额)",
+    "create index 日记账_类别账户日期 on 应收款还款记录 (类别, 银行账户, 日期)",
+    "create index 日记账_分店类别 on 应收款还款记录 (分店, 类别, 银行账户, 日期, 金额)",
+    "create index 日记账_商家类别日期 on 应收款还款记录 (商家, 类别, 日期)",
+    "create index 日记账_类别编号 on 应收款还款记录 (类别, 编号)",
     "create index 应收款_日期商家 on 应收款 (日期, 商家)",
     "create index 应付款_日期商家 on 应付款 (日期, 商家)",
     "create index 日常支出_提款人日期 on 日常支出记录 (提款人, 日期)",
@@ -57,6 +63,15 @@ const Upgrade upgrades[] = {
      {"create index if not exists 应收款_商家日期 on 应收款 (商家, 日期, 金额, 分店)",
       "create index if not exists 应付款_商家日期 on 应付款 (商家, 日期, 金额, 分店)",
       "create index if not exists 商家_名称 on 商家 (商家名称)"}},
+    {3,
+     {"drop index if exists 日记账_类别日期", "drop index if exists 日记账_商家",
+      "create index 日记账_类别日期 on 应收款还款记录 (类别, 日期, 金额)",
+      "create index if not exists 日记账_类别账户日期 on 应收款还款记录 (类别, 银行账户, 日期)",
+      "create index if not exists 日记账_分店类别 on 应收款还款记录 (分店, 类别, 银行账户, 日期, 金额)",
+      "create index if not exists 日记账_商家类别日期 on 应收款还款记录 (商家, 类别, 日期)",
+      "create index if not exists 日记账_类别编号 on 应收款还款记录 (类别, 编号)",
+      // A ledger with years of rows gets its statistics now, so the planner picks among the indexes well.
+      "pragma analysis_limit = 400", "analyze"}},
 };
 
 void run(QSqlDatabase& db, const QString& sql) {

@@ -7,7 +7,7 @@ namespace store::Schema {
 
 // Marks a file as a Qandrel ledger ('QNDL'), so a backup can be recognised.
 constexpr int applicationId = 0x514E444C;
-constexpr int userVersion = 2;
+constexpr int userVersion = 3;
 
 // The nine tables every ledger holds.
 QStringList tableNames();

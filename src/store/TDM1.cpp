@@ -164,6 +164,9 @@ void Connection::close() {
         depth_ = 0;
         afterCommit_.clear();
     }
+    // Keeps the planner's statistics current as the ledger grows; quick, and a read-only ledger just skips it.
+    QSqlQuery(db_).exec(QStringLiteral("pragma analysis_limit = 400"));
+    QSqlQuery(db_).exec(QStringLiteral("pragma optimize"));
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);

@@ -11,6 +11,7 @@
 #include "reports/Tzhangdanchaxun.h"
 #include "reports/Tzhichubaobiao.h"
 #include "store/TDM1.h"
+#include "ui/MerchantBox.h"
 #include "ui/DataGrid.h"
 #include "ui/RefillingComboBox.h"
 

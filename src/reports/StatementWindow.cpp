@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 #include "ui/WindowParts.h"
 
@@ -58,7 +59,7 @@ void openGrid(store::QueryModel& model, const store::Statement& statement) {
 StatementWindow::StatementWindow(QWidget* parent)
     : TaskWindow(parent)
     , sideBox(named(new QComboBox, "sideBox"))
-    , merchantBox(named(new ui::RefillingComboBox, "merchantBox"))
+    , merchantBox(named(new ui::MerchantBox, "merchantBox"))
     , asOfDate(dateEdit("asOfDate"))
     , branchBox(named(new ui::RefillingComboBox, "branchBox"))
     , fromDate(dateEdit("fromDate"))
@@ -94,12 +95,15 @@ StatementWindow::StatementWindow(QWidget* parent)
     // Enter in any condition shows the statement at once.
     for (QWidget* field : std::initializer_list<QWidget*>{sideBox, merchantBox, asOfDate, branchBox, fromDate, toDate})
         ui::onEnter(field, [this] { showStatement(); });
-    connect(merchantBox, &ui::RefillingComboBox::aboutToShowPopup, this, [this] {
-        ui::guarded([this] {
-            const Side side = sideBox->currentIndex() == 1 ? Side::Payable : Side::Receivable;
-            merchantBox->refill(DM1.ADOall.values(merchantNamesStatement(side), QStringLiteral("商家")));
-        });
-    });
+    // The names of the chosen side, offered as the user types (by characters or pinyin) and in the list.
+    auto merchantNames = [this] {
+        const Side side = sideBox->currentIndex() == 1 ? Side::Payable : Side::Receivable;
+        return DM1.ADOall.values(merchantNamesStatement(side), QStringLiteral("商家"));
+    };
+    merchantBox->setNameSource(merchantNames);
+    merchantBox->setSorted(true);
+    connect(merchantBox, &ui::RefillingComboBox::aboutToShowPopup, this,
+            [this, merchantNames] { ui::guarded([&] { merchantBox->refill(merchantNames()); }); });
     connect(branchBox, &ui::RefillingComboBox::aboutToShowPopup, this, [this] {
         ui::guarded([this] {
             branchBox->refill(QStringList{allBranches} +

@@ -7,6 +7,7 @@
 #include "reports/AgingWindows.h"
 #include "reports/StatementWindow.h"
 #include "settings/SettingsFile.h"
+#include "ui/MerchantBox.h"
 #include "ui/DataGrid.h"
 #include "ui/MenuRegistry.h"
 #include "ui/RefillingComboBox.h"
@@ -319,8 +320,9 @@ TEST_F(StatementWindowTest, MerchantListHoldsEveryNameAndExportWritesTheRows) {
     QStringList items;
     for (int i = 0; i < statement.merchantBox->count(); ++i)
         items << statement.merchantBox->itemText(i);
-    EXPECT_EQ(items, (QStringList{"丙", "乙", "甲"}));
+    EXPECT_EQ(items, (QStringList{"丙", "甲", "乙"})); // Chinese order
     EXPECT_EQ(statement.noteLabel->text(), "另有 1 笔日期晚于截止日期的款项（合计 8 元）未计入。");
+
 
     const QString file = path("rows.csv");
     dialogs->nextFile(ui::FileDialogResult{file, 2});
@@ -331,6 +333,17 @@ TEST_F(StatementWindowTest, MerchantListHoldsEveryNameAndExportWritesTheRows) {
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.contains("日期,分店,账龄(天),金额,说明")) << text.toStdString();
     EXPECT_TRUE(text.contains("2025-12-24,总店,70,5,")) << text.toStdString();
+
+    // Found by pinyin: the first Enter takes the match, the next one shows its statement.
+    statement.merchantBox->setFocus();
+    statement.merchantBox->lineEdit()->selectAll();
+    QTest::keyClicks(statement.merchantBox, "jia");
+    ASSERT_TRUE(statement.merchantBox->matchesShown());
+    QTest::keyClick(statement.merchantBox, Qt::Key_Down);
+    QTest::keyClick(statement.merchantBox, Qt::Key_Return);
+    EXPECT_EQ(statement.merchantBox->currentText(), "甲");
+    QTest::keyClick(statement.merchantBox, Qt::Key_Return);
+    EXPECT_EQ(statement.statement()->merchant.name, "甲");
 }
 
 // The menu item opens the window and follows the bill query's permission flag.

@@ -40,6 +40,10 @@ const char* const tableStatements[] = {
     "create index 日记账_分店类别 on 应收款还款记录 (分店, 类别, 银行账户, 日期, 金额)",
     "create index 日记账_商家类别日期 on 应收款还款记录 (商家, 类别, 日期)",
     "create index 日记账_类别编号 on 应收款还款记录 (类别, 编号)",
+    // The cash-book report's filter lists read their distinct values from these.
+    "create index 日常支出_说明 on 日常支出记录 (支出说明)",
+    "create index 日常支出_分店 on 日常支出记录 (分店)",
+    "create index 日常支出_账户 on 日常支出记录 (银行账户)",
     "create index 应收款_日期商家 on 应收款 (日期, 商家)",
     "create index 应付款_日期商家 on 应付款 (日期, 商家)",
     "create index 日常支出_提款人日期 on 日常支出记录 (提款人, 日期)",
@@ -70,6 +74,9 @@ const Upgrade upgrades[] = {
       "create index if not exists 日记账_分店类别 on 应收款还款记录 (分店, 类别, 银行账户, 日期, 金额)",
       "create index if not exists 日记账_商家类别日期 on 应收款还款记录 (商家, 类别, 日期)",
       "create index if not exists 日记账_类别编号 on 应收款还款记录 (类别, 编号)",
+      "create index if not exists 日常支出_说明 on 日常支出记录 (支出说明)",
+      "create index if not exists 日常支出_分店 on 日常支出记录 (分店)",
+      "create index if not exists 日常支出_账户 on 日常支出记录 (银行账户)",
       // A ledger with years of rows gets its statistics now, so the planner picks among the indexes well.
       "pragma analysis_limit = 400", "analyze"}},
 };

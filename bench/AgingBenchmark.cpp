@@ -3,6 +3,7 @@
 //   aging_bench [--benchmark_...]   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
 // Beside each figure: the time the SQLite C API alone needs to step through every row of the same statement
 // in the same run, and our time divided by it.
+#include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "output/TableDocument.h"
 #include "reports/AccountStatement.h"
@@ -23,12 +24,6 @@ namespace {
 using store::DM1;
 
 const QDate asOf(2026, 3, 4);
-
-QString workFolder() {
-    const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-bench");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // The database engine's own time: prepare, bind, step through every row reading every column, finalise.
 double sqliteMilliseconds(const store::Statement& statement) {
@@ -145,7 +140,7 @@ void tenPagePdf(benchmark::State& state) {
         insert.addBindValue(asOf.addDays(-i * 7).toString(Qt::ISODate));
         insert.exec();
     }
-    const QString fileName = workFolder() + "/statement.pdf";
+    const QString fileName = bench::ledgerFolder() + "/statement.pdf";
     int pages = 0;
     measure(
         state, sqliteMilliseconds(reports::openEntriesStatement(filter)), [] {},
@@ -168,7 +163,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
+    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
     OverviewGrid grid;
     overview = &grid;
 

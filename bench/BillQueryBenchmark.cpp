@@ -5,14 +5,15 @@
 // SQLite C API's time for the same work (the first page of the ordered statement plus the count and sum over
 // it); and a sort on a title click, beside SQLite's time to step through the statement in that order.
 // QANDREL_BENCH_TRY_INDEXES=1 adds candidate indexes for the run and drops them again at its end.
+#include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "reports/BillStatements.h"
 #include "reports/MovementStatements.h"
 #include "reports/Tzhangdanchaxun.h"
 #include "reports/Tzhichubaobiao.h"
 #include "store/TDM1.h"
-#include "ui/MerchantBox.h"
 #include "ui/DataGrid.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QApplication>
@@ -30,12 +31,6 @@
 namespace {
 
 using store::DM1;
-
-QString workFolder() {
-    const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-bench");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // A prepared statement with its values bound, stepped by the C API alone.
 class Raw {
@@ -322,7 +317,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
+    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
     benchmark::Initialize(&argc, argv);
     // The candidate indexes live only for this run.
     const bool tryIndexes = qEnvironmentVariable("QANDREL_BENCH_TRY_INDEXES") == QStringLiteral("1");

@@ -3,6 +3,7 @@
 //   funds_bench   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
 // The bookings and transfers are written to a copy of the ledger, so the cached one stays as generated.
 // Beside each figure: the time the SQLite C API alone needs for the same statements in the same run.
+#include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "access/CurrentOperator.h"
 #include "funds/Balances.h"
@@ -29,27 +30,7 @@ namespace {
 
 using store::DM1;
 
-QString workFolder() {
-    const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-bench");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Shows nothing; an error stops the benchmark that caused it.
-class SilentDialogs final : public ui::Dialogs {
-public:
-    bool ask(const QString&, const QString&) override { return true; }
-    void tell(const QString&, const QString&, ui::Icon) override {}
-    void showMessage(const QString& text) override { errors << text; }
-    void showError(const QString& text) override { errors << text; }
-    std::optional<ui::FileDialogResult> saveFileName(const ui::FileDialogRequest&) override { return {}; }
-    std::optional<ui::FileDialogResult> openFileName(const ui::FileDialogRequest&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return {}; }
-    void showModal(QDialog&) override {}
-    QStringList errors;
-};
-
-SilentDialogs* dialogs = nullptr;
+bench::ConfirmingDialogs* dialogs = nullptr;
 funds::Tjiecunbaobiao* balances = nullptr;
 funds::Tzhichu* cashBook = nullptr;
 funds::Tzhuanyi* transfer = nullptr;
@@ -199,15 +180,15 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    auto silent = std::make_unique<SilentDialogs>();
+    auto silent = std::make_unique<bench::ConfirmingDialogs>(true);
     dialogs = silent.get();
     ui::installDialogs(std::move(silent));
     operators::setCurrentOperator({QStringLiteral("系统管理员"), QString()});
-    bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
+    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
     DM1.close();
-    const QString copy = workFolder() + "/funds-copy.mdb";
+    const QString copy = bench::ledgerFolder() + "/funds-copy.mdb";
     QFile::remove(copy);
-    QFile::copy(workFolder() + "/zhangwu.mdb", copy);
+    QFile::copy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
     DM1.ADOConnection1.open(copy);
     {
         funds::Tjiecunbaobiao balancesWindow;

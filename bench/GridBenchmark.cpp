@@ -4,6 +4,7 @@
 // Beside each figure: the time the SQLite C API alone needs to step through every row of the same statement
 // in the same run, and our time divided by it. read_rows_for_export is the floor under the exports: the rows
 // read through the grid's query and nothing written.
+#include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "output/GridExporter.h"
 #include "store/TDM1.h"
@@ -22,12 +23,6 @@ namespace {
 using store::DM1;
 
 const QString journalStatement = QStringLiteral("select * from 应收款还款记录 order by 银行账户,日期");
-
-QString workFolder() {
-    const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-bench");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // The database engine's own time: prepare, step through every row reading every column, finalise.
 double sqliteMilliseconds(const QString& sql) {
@@ -135,7 +130,7 @@ void sortBy(benchmark::State& state, const char* field) {
 }
 
 void exportAll(benchmark::State& state, output::ExportFormat format) {
-    const QString fileName = workFolder() + "/export." + output::extensionOf(format);
+    const QString fileName = bench::ledgerFolder() + "/export." + output::extensionOf(format);
     measure(
         state, journalStatement, [] { journal->open(); },
         [&] { output::writeTable(output::gridTable(journal->grid, "journal"), format, fileName); });
@@ -159,7 +154,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
+    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
     JournalGrid grid;
     journal = &grid;
 

@@ -4,6 +4,7 @@
 //   history_bench [--benchmark_...]   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
 // Beside each figure: the time the SQLite C API alone needs for the same statements in the same run, and our
 // time divided by it. The reversal and the deletion run on a copy of the ledger, so the cached one stays whole.
+#include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "access/CurrentOperator.h"
 #include "reports/CashBookStatements.h"
@@ -25,30 +26,7 @@ namespace {
 
 using store::DM1;
 
-QString workFolder() {
-    const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-bench");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Answers every question with OK and shows nothing, as an administrator who confirms would.
-class ConfirmingDialogs final : public ui::Dialogs {
-public:
-    bool ask(const QString&, const QString&) override { return true; }
-    void tell(const QString& text, const QString&, ui::Icon icon) override {
-        if (icon == ui::Icon::Error)
-            errors << text;
-    }
-    void showMessage(const QString&) override {}
-    void showError(const QString& text) override { errors << text; }
-    std::optional<ui::FileDialogResult> saveFileName(const ui::FileDialogRequest&) override { return {}; }
-    std::optional<ui::FileDialogResult> openFileName(const ui::FileDialogRequest&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return {}; }
-    void showModal(QDialog&) override {}
-    QStringList errors;
-};
-
-ConfirmingDialogs* dialogs = nullptr;
+bench::ConfirmingDialogs* dialogs = nullptr;
 reports::Tlishijilu* history = nullptr;
 reports::Tshouzhibaobiao* cashBook = nullptr;
 
@@ -249,10 +227,10 @@ double engineDeletion() {
 }
 
 void openCopy() {
-    const QString copy = workFolder() + "/history-copy.mdb";
+    const QString copy = bench::ledgerFolder() + "/history-copy.mdb";
     DM1.close();
     QFile::remove(copy);
-    QFile::copy(workFolder() + "/zhangwu.mdb", copy);
+    QFile::copy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
     DM1.ADOConnection1.open(copy);
 }
 
@@ -294,11 +272,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    auto confirming = std::make_unique<ConfirmingDialogs>();
+    auto confirming = std::make_unique<bench::ConfirmingDialogs>();
     dialogs = confirming.get();
     ui::installDialogs(std::move(confirming));
     operators::setCurrentOperator({QStringLiteral("系统管理员"), QString()});
-    bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
+    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
     {
         reports::Tlishijilu historyWindow;
         reports::Tshouzhibaobiao cashBookWindow;

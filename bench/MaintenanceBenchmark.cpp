@@ -4,6 +4,7 @@
 //                                           /tmp/qandrel-maintenance-bench)
 // Beside each figure: the sqlite3 shell doing the same work on the same file in the same run, and our time
 // divided by it. The shell runs with the pragmas our connection uses, so both write the same way.
+#include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "maintenance/Backup.h"
 #include "maintenance/HistoryDeletion.h"
@@ -23,8 +24,7 @@ namespace {
 using store::DM1;
 
 QString workFolder() {
-    const QString folder =
-        qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-maintenance-bench");
+    const QString folder = bench::ledgerFolder(QStringLiteral("qandrel-maintenance-bench"));
     QDir().mkpath(folder + "/backup");
     return folder;
 }

@@ -4,6 +4,7 @@
 // - 5,000 names put in Chinese order;
 // - the journal of the ten-year ledger ordered by merchant, with realistic Chinese names, by the database's
 //   character-code order and by the "pinyin" collation, stepping through every row as SQLite does.
+#include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "store/TDM1.h"
 #include "ui/ChineseOrder.h"
@@ -80,12 +81,6 @@ void sortInChineseOrder(benchmark::State& state) {
         benchmark::DoNotOptimize(ui::sortedChinese(merchants()));
 }
 
-QString workFolder() {
-    const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-bench");
-    QDir().mkpath(folder);
-    return folder;
-}
-
 // The journal with the generator's "商家N" replaced by realistic names, in a temporary table of its own.
 void prepareJournalWithChineseNames() {
     QSqlQuery query(DM1.ADOConnection1.database());
@@ -140,7 +135,7 @@ int main(int argc, char** argv) {
 
     const bool withLedger = !qEnvironmentVariableIsSet("PINYIN_BENCH_NO_LEDGER");
     if (withLedger) {
-        bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
+        bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
         ui::installChineseSql(DM1.ADOConnection1);
         prepareJournalWithChineseNames();
         for (const char* sql :

@@ -2,6 +2,7 @@
 // release build:
 //   settlement_bench   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
 // The batch settlement runs on a copy of the ledger, so the cached one keeps its entries.
+#include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "access/CurrentOperator.h"
 #include "ledger/TickableEntries.h"
@@ -23,28 +24,8 @@ namespace {
 
 using store::DM1;
 
-QString workFolder() {
-    const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + "/qandrel-bench");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-// Answers every question with OK and shows nothing, as an operator who confirms would.
-class ConfirmingDialogs final : public ui::Dialogs {
-public:
-    bool ask(const QString&, const QString&) override { return true; }
-    void tell(const QString&, const QString&, ui::Icon) override {}
-    void showMessage(const QString&) override {}
-    void showError(const QString& text) override { errors << text; }
-    std::optional<ui::FileDialogResult> saveFileName(const ui::FileDialogRequest&) override { return {}; }
-    std::optional<ui::FileDialogResult> openFileName(const ui::FileDialogRequest&) override { return {}; }
-    std::optional<QColor> chooseColor(const QColor&) override { return {}; }
-    void showModal(QDialog&) override {}
-    QStringList errors;
-};
-
 ledger::Tshoujiezhang* window = nullptr;
-ConfirmingDialogs* dialogs = nullptr;
+bench::ConfirmingDialogs* dialogs = nullptr;
 
 void timedOnce(benchmark::State& state, const std::function<void()>& prepare, const std::function<void()>& work) {
     for (auto _ : state) {
@@ -83,13 +64,13 @@ void tickAllWithTotal(benchmark::State& state) {
 }
 
 void batchOfThousand(benchmark::State& state) {
-    const QString copy = workFolder() + "/settlement-copy.mdb";
+    const QString copy = bench::ledgerFolder() + "/settlement-copy.mdb";
     timedOnce(
         state,
         [&] {
             DM1.close();
             QFile::remove(copy);
-            QFile::copy(workFolder() + "/zhangwu.mdb", copy);
+            QFile::copy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
             DM1.ADOConnection1.open(copy);
             window->hide();
             window->show();
@@ -110,11 +91,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    auto confirming = std::make_unique<ConfirmingDialogs>();
+    auto confirming = std::make_unique<bench::ConfirmingDialogs>();
     dialogs = confirming.get();
     ui::installDialogs(std::move(confirming));
     operators::setCurrentOperator({QStringLiteral("系统管理员"), QString()});
-    bench::openSyntheticLedger(workFolder() + "/zhangwu.mdb");
+    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
     {
         ledger::Tshoujiezhang settlement;
         settlement.resize(1024, 672);

@@ -31,11 +31,11 @@ public:
     // What the next opening shows; without it the window opens on the receivables with no merchant.
     void prepare(const AgingFilter& filter);
 
-    QComboBox* sideBox;                 // 应收款 / 应付款
-    ui::MerchantBox* merchantBox; // editable, finds by pinyin; any text is taken as the merchant
-    QDateEdit* asOfDate;                // 截止日期
-    ui::RefillingComboBox* branchBox;   // 全部分店 first
-    QDateEdit* fromDate;                // the settlements' period
+    QComboBox* sideBox;               // 应收款 / 应付款
+    ui::MerchantBox* merchantBox;     // editable, finds by pinyin; any text is taken as the merchant
+    QDateEdit* asOfDate;              // 截止日期
+    ui::RefillingComboBox* branchBox; // 全部分店 first
+    QDateEdit* fromDate;              // the settlements' period
     QDateEdit* toDate;
     QPushButton* showButton; // 生成对账单
     QLabel* detailsLabel;    // contact, phone, address

@@ -7,6 +7,7 @@
 #include "reports/FilterLists.h"
 #include "reports/HistoryStatements.h"
 #include "reports/Reversal.h"
+#include "reports/WindowLook.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -45,23 +46,6 @@ const char* const payableQuestions[3] = {
     "再次核对,确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
     "第三次核对,确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
 };
-
-template <typename Box = QComboBox> Box* filterList(const char* name) {
-    auto* list = named(new Box, name);
-    list->setEditable(true);
-    list->setInsertPolicy(QComboBox::NoInsert);
-    list->setMinimumContentsLength(12);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return list;
-}
-
-QDateEdit* datePicker(const char* name) {
-    auto* picker = named(new QDateEdit, name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
-    return picker;
-}
 
 void refill(QComboBox* list, const QString& first, const QString& statement, const QString& field) {
     resetFilterList(*list, first, DM1.ADOall.values(Statement(statement), field));

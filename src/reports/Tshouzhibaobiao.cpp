@@ -5,6 +5,7 @@
 #include "output/ReportPreview.h"
 #include "reports/CashBookDeletion.h"
 #include "reports/CashBookStatements.h"
+#include "reports/WindowLook.h"
 #include "store/TDM1.h"
 #include "ui/ChineseOrder.h"
 #include "ui/DataGrid.h"
@@ -38,23 +39,6 @@ namespace {
 const QString all = QStringLiteral("查询全部");
 const QString allDates = QStringLiteral("全部日期");
 
-QComboBox* filterList(const char* name) {
-    auto* list = named(new QComboBox, name);
-    list->setEditable(true);
-    list->setInsertPolicy(QComboBox::NoInsert);
-    list->setMinimumContentsLength(10);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return list;
-}
-
-QDateEdit* datePicker(const char* name) {
-    auto* picker = named(new QDateEdit, name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setMinimumWidth(picker->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
-    return picker;
-}
-
 QGroupBox* framed(const char* caption, QWidget* content) {
     auto* group = new QGroupBox(QString::fromUtf8(caption));
     auto* layout = new QVBoxLayout(group);
@@ -82,10 +66,10 @@ Tshouzhibaobiao::Tshouzhibaobiao(QWidget* parent)
     , DateTimePicker1(datePicker("DateTimePicker1"))
     , DateTimePicker2(datePicker("DateTimePicker2"))
     , CheckBox1(named(new QCheckBox(QStringLiteral("查询全部日期")), "CheckBox1"))
-    , ComboBox4(filterList("ComboBox4"))
-    , ComboBox3(filterList("ComboBox3"))
-    , ComboBox2(filterList("ComboBox2"))
-    , ComboBox1(filterList("ComboBox1"))
+    , ComboBox4(filterList("ComboBox4", 10))
+    , ComboBox3(filterList("ComboBox3", 10))
+    , ComboBox2(filterList("ComboBox2", 10))
+    , ComboBox1(filterList("ComboBox1", 10))
     , RadioGroup1(named(new QGroupBox(QStringLiteral("类别")), "RadioGroup1"))
     , RadioGroup1Items(new QButtonGroup(this))
     , BitBtn1(named(new QPushButton(QStringLiteral("查询")), "BitBtn1"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QComboBox>
+
 class QDateEdit;
 class QGroupBox;
 class QWidget;
@@ -12,5 +14,15 @@ void redCaption(QGroupBox& group);
 void redBold(QWidget& widget);
 // A date picker with its calendar, wide enough for the whole date.
 QDateEdit* datePicker(const char* name);
+// An editable filter list that keeps typed text out of its items, wide enough for `length` characters.
+template <typename Box = QComboBox> Box* filterList(const char* name, int length = 12) {
+    auto* list = new Box;
+    list->setObjectName(QString::fromLatin1(name));
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->setMinimumContentsLength(length);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return list;
+}
 
 } // namespace reports

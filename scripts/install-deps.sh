@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libqt6sql6-sqlite libqt6opengl6-dev libgl-dev
-    qt6-translations-l10n libsqlite3-dev libsodium-dev libfreexl-dev libzip-dev
+    qt6-translations-l10n libsqlite3-dev libsodium-dev libfreexl-dev libzip-dev zlib1g-dev
     fonts-noto-cjk fonts-wqy-zenhei fonts-arphic-uming fonts-arphic-ukai xvfb xauth poppler-utils libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev xdg-utils unicode-data bzip2)
 

@@ -1,11 +1,11 @@
 #include "output/XlsxWriter.h"
 
 #include "output/TableExport.h"
+#include "output/ZipPackage.h"
 
-#include <QFile>
 #include <charconv>
 #include <memory>
-#include <zip.h>
+#include <utility>
 
 namespace output {
 
@@ -139,10 +139,6 @@ void appendCodeEscape(QByteArray& out, char16_t u) {
     out += '_';
 }
 
-struct ZipCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
 } // namespace
 
 void XlsxWriter::appendEscaped(QByteArray& out, QStringView text) {
@@ -195,9 +191,7 @@ XlsxWriter::XlsxWriter(const QString& sheetName, const QList<double>& columnWidt
     , widths_(columnWidths) {
     if (!folder_.isValid())
         throw ExportError(QStringLiteral("无法创建临时文件夹：%1").arg(folder_.errorString()));
-    sheet_.setFileTemplate(folder_.filePath(QStringLiteral("sheet-XXXXXX.xml")));
-    if (!sheet_.open())
-        throw ExportError(QStringLiteral("无法创建临时文件：%1").arg(sheet_.errorString()));
+    sheet_ = std::make_unique<BackgroundDeflate>(folder_.filePath(QStringLiteral("sheet.deflate")));
     for (int c = 0; c < std::max<qsizetype>(widths_.size(), 1); ++c)
         columnNames_ << columnName(c);
     buffer_.reserve(flushSize + 4096);
@@ -325,9 +319,8 @@ void XlsxWriter::endRow() {
 }
 
 void XlsxWriter::flush() {
-    if (sheet_.write(buffer_) != buffer_.size())
-        throw ExportError(QStringLiteral("写入临时文件失败：%1").arg(sheet_.errorString()));
-    buffer_.clear();
+    sheet_->write(std::exchange(buffer_, {}));
+    buffer_.reserve(flushSize + 4096);
 }
 
 QByteArray XlsxWriter::sharedStringsPart() const {
@@ -347,20 +340,8 @@ QByteArray XlsxWriter::sharedStringsPart() const {
 void XlsxWriter::finish(QIODevice& out) {
     buffer_ += "</sheetData></worksheet>";
     flush();
-    if (!sheet_.flush())
-        throw ExportError(QStringLiteral("写入临时文件失败：%1").arg(sheet_.errorString()));
-
-    const QString packed = folder_.filePath(QStringLiteral("workbook.xlsx"));
-    int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> archive(
-        zip_open(QFile::encodeName(packed).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!archive)
-        throw ExportError(QStringLiteral("无法创建EXCEL文件（错误 %1）").arg(error));
-    auto failed = [&] {
-        return ExportError(QStringLiteral("写入EXCEL文件失败：%1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
-    };
-    // The parts live until the archive is written at its close.
-    const QList<std::pair<const char*, QByteArray>> parts{
+    QList<DeflatedPart> parts;
+    const std::pair<const char*, QByteArray> small[] = {
         {"[Content_Types].xml", contentTypes},
         {"_rels/.rels", packageRelations},
         {"xl/workbook.xml", workbookPart(sheetName_)},
@@ -368,34 +349,10 @@ void XlsxWriter::finish(QIODevice& out) {
         {"xl/styles.xml", stylesPart()},
         {"xl/sharedStrings.xml", sharedStringsPart()},
     };
-    auto add = [&](const char* name, zip_source_t* source) {
-        if (!source)
-            throw failed();
-        const zip_int64_t index = zip_file_add(archive.get(), name, source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            throw failed();
-        }
-        // The fastest deflate level: the sheet is large and repetitive, so it still shrinks well.
-        if (zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 1) != 0)
-            throw failed();
-    };
-    for (const auto& [name, data] : parts)
-        add(name, zip_source_buffer(archive.get(), data.constData(), zip_uint64_t(data.size()), 0));
-    add("xl/worksheets/sheet1.xml",
-        zip_source_file(archive.get(), QFile::encodeName(sheet_.fileName()).constData(), 0, 0));
-    if (zip_close(archive.get()) != 0)
-        throw failed();
-    archive.release();
-
-    QFile written(packed);
-    if (!written.open(QIODevice::ReadOnly))
-        throw ExportError(written.errorString());
-    while (!written.atEnd()) {
-        const QByteArray chunk = written.read(1 << 20);
-        if (out.write(chunk) != chunk.size())
-            throw ExportError(QStringLiteral("写入文件失败：%1").arg(out.errorString()));
-    }
+    for (const auto& [name, data] : small)
+        parts << deflatePart(name, data);
+    parts << sheet_->finish("xl/worksheets/sheet1.xml");
+    writeZip(out, parts);
 }
 
 } // namespace output

@@ -7,16 +7,18 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
+#include <memory>
 #include <string_view>
 
 class QIODevice;
 
 namespace output {
 
-// An Office Open XML workbook with one sheet, written row by row: the sheet's XML goes to a temporary file
-// as it is made and is packed with a fast deflate level at the end, so a million rows need neither much
-// memory nor a slow close. Texts go into the shared string table (up to a limit, then inline), with the
+class BackgroundDeflate;
+
+// An Office Open XML workbook with one sheet, written row by row: the sheet's XML is deflated (fast level) on a
+// second thread into a temporary file as it is made, so a million rows need neither much memory nor a slow
+// close. Texts go into the shared string table (up to a limit, then inline), with the
 // characters XML forbids escaped as _xHHHH_, the way spreadsheet programs write them. Throws ExportError.
 class XlsxWriter {
 public:
@@ -51,7 +53,7 @@ private:
     QList<double> widths_;
     QList<QByteArray> columnNames_;
     QTemporaryDir folder_;
-    QTemporaryFile sheet_;
+    std::unique_ptr<BackgroundDeflate> sheet_;
     QByteArray buffer_;
     QByteArray rowReference_;
     qint64 row_ = 0;

@@ -25,47 +25,6 @@ using store::DM1;
 
 const QDate asOf(2026, 3, 4);
 
-// The database engine's own time: prepare, bind, step through every row reading every column, finalise.
-double sqliteMilliseconds(const store::Statement& statement) {
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = statement.sqliteText().toUtf8();
-    sqlite3_prepare_v2(DM1.ADOConnection1.handle(), utf8.constData(), -1, &stmt, nullptr);
-    const QVariantList values = statement.bindings();
-    QList<QByteArray> texts;
-    for (int i = 0; i < values.size(); ++i) {
-        texts << values[i].toString().toUtf8();
-        sqlite3_bind_text(stmt, i + 1, texts.last().constData(), int(texts.last().size()), SQLITE_STATIC);
-    }
-    const int columns = sqlite3_column_count(stmt);
-    std::int64_t checksum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c)
-            checksum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
-                                                                    : sqlite3_column_int64(stmt, c);
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(checksum);
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-void measure(benchmark::State& state, double engine, const std::function<void()>& prepare,
-             const std::function<void()>& work) {
-    double total = 0;
-    for (auto _ : state) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        total += seconds * 1000;
-    }
-    const double mean = total / double(state.iterations());
-    state.counters["sqlite_ms"] = engine;
-    state.counters["ratio"] = mean / engine;
-}
-
 // The receivables tab of the window: the grid with its footer, painted as the screen would.
 struct OverviewGrid {
     OverviewGrid() {
@@ -94,16 +53,16 @@ struct OverviewGrid {
 OverviewGrid* overview = nullptr;
 
 void overviewWithFooter(benchmark::State& state) {
-    measure(
-        state, sqliteMilliseconds(reports::overviewStatement(overview->filter)), [] { overview->model.close(); },
+    bench::measureAgainst(
+        state, bench::sqliteMilliseconds(reports::overviewStatement(overview->filter)), [] { overview->model.close(); },
         [] { overview->open(); });
     if (overview->grid.footerText(2) != QString::number(5'000))
         state.SkipWithError("wrong merchant count in the footer");
 }
 
 void sortOverview(benchmark::State& state) {
-    measure(
-        state, sqliteMilliseconds(reports::overviewStatement(overview->filter)), [] { overview->open(); },
+    bench::measureAgainst(
+        state, bench::sqliteMilliseconds(reports::overviewStatement(overview->filter)), [] { overview->open(); },
         [] {
             overview->model.sortBy({{QString::fromUtf8(reports::ageBuckets[4].field), Qt::DescendingOrder}});
             benchmark::DoNotOptimize(overview->grid.grab());
@@ -117,8 +76,8 @@ void oneStatement(benchmark::State& state) {
     store::QueryModel entries(DM1.ADOConnection1);
     store::QueryModel settlements(DM1.ADOConnection1);
     reports::AccountStatement statement;
-    measure(
-        state, sqliteMilliseconds(reports::openEntriesStatement(filter)), [] {},
+    bench::measureAgainst(
+        state, bench::sqliteMilliseconds(reports::openEntriesStatement(filter)), [] {},
         [&] {
             statement = reports::loadStatement(DM1.ADOConnection1, filter, QDate(2016, 1, 1), asOf, "金源商行");
             entries.setSql(reports::openEntriesStatement(filter));
@@ -142,8 +101,8 @@ void tenPagePdf(benchmark::State& state) {
     }
     const QString fileName = bench::ledgerFolder() + "/statement.pdf";
     int pages = 0;
-    measure(
-        state, sqliteMilliseconds(reports::openEntriesStatement(filter)), [] {},
+    bench::measureAgainst(
+        state, bench::sqliteMilliseconds(reports::openEntriesStatement(filter)), [] {},
         [&] {
             const output::TableDocumentRenderer renderer(reports::statementDocument(
                 reports::loadStatement(DM1.ADOConnection1, filter, QDate(2016, 1, 1), asOf, "金源商行")));
@@ -160,24 +119,18 @@ void tenPagePdf(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
     bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
     OverviewGrid grid;
     overview = &grid;
 
-    auto timed = [](benchmark::internal::Benchmark* b, int iterations) {
-        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
-    };
-    timed(benchmark::RegisterBenchmark("overview_with_footer", overviewWithFooter), 5);
-    timed(benchmark::RegisterBenchmark("overview_sort_by_oldest_bucket", sortOverview), 3);
-    timed(benchmark::RegisterBenchmark("one_statement", oneStatement), 10);
-    timed(benchmark::RegisterBenchmark("ten_page_statement_pdf", tenPagePdf), 3);
+    bench::timed(benchmark::RegisterBenchmark("overview_with_footer", overviewWithFooter), 5);
+    bench::timed(benchmark::RegisterBenchmark("overview_sort_by_oldest_bucket", sortOverview), 3);
+    bench::timed(benchmark::RegisterBenchmark("one_statement", oneStatement), 10);
+    bench::timed(benchmark::RegisterBenchmark("ten_page_statement_pdf", tenPagePdf), 3);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     grid.model.close();
     DM1.ADOConnection1.close();
     return 0;

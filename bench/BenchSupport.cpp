@@ -1,6 +1,10 @@
 #include "BenchSupport.h"
 
+#include "store/TDM1.h"
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <sqlite3.h>
 
 namespace bench {
 
@@ -8,6 +12,68 @@ QString ledgerFolder(const QString& fallbackName) {
     const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + u'/' + fallbackName);
     QDir().mkpath(folder);
     return folder;
+}
+
+double sqliteMilliseconds(const QString& sql, const QVariantList& bindings) {
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_prepare_v2(store::DM1.ADOConnection1.handle(), utf8.constData(), -1, &stmt, nullptr);
+    QList<QByteArray> texts;
+    for (int i = 0; i < bindings.size(); ++i) {
+        const QVariant& value = bindings[i];
+        if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(stmt, i + 1, value.toLongLong());
+        } else {
+            texts << value.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, texts.last().constData(), int(texts.last().size()), SQLITE_STATIC);
+        }
+    }
+    const int columns = sqlite3_column_count(stmt);
+    std::int64_t checksum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int c = 0; c < columns; ++c)
+            checksum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
+                                                                    : sqlite3_column_int64(stmt, c);
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(checksum);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double sqliteMilliseconds(const store::Statement& statement) {
+    return sqliteMilliseconds(statement.sqliteText(), statement.bindings());
+}
+
+void measureAgainst(benchmark::State& state, double engineMs, const std::function<void()>& prepare,
+                    const std::function<void()>& work) {
+    double total = 0;
+    for (auto _ : state) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        total += seconds * 1000;
+    }
+    state.counters["sqlite_ms"] = engineMs;
+    state.counters["ratio"] = total / double(state.iterations()) / engineMs;
+}
+
+void timed(benchmark::internal::Benchmark* benchmark, int iterations) {
+    benchmark->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
+}
+
+void useOffscreenUnlessSet() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void runRegistered(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 }
 
 void ConfirmingDialogs::tell(const QString& text, const QString&, ui::Icon icon) {

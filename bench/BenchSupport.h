@@ -1,14 +1,34 @@
 #pragma once
 
+#include "store/Statement.h"
 #include "ui/Dialogs.h"
 
 #include <QStringList>
+#include <QVariantList>
+#include <benchmark/benchmark.h>
+#include <functional>
 
 namespace bench {
 
 // The folder of the synthetic ledger: $QANDREL_BENCH_LEDGER, or `fallbackName` in the temporary folder;
 // created when missing.
 QString ledgerFolder(const QString& fallbackName = QStringLiteral("qandrel-bench"));
+
+// SQLite's own time for a statement through its C API on the ledger open in DM1: prepare, bind the values
+// (numbers as integers, the rest as text), step through every row reading every column, finalise.
+double sqliteMilliseconds(const QString& sql, const QVariantList& bindings = {});
+double sqliteMilliseconds(const store::Statement& statement);
+
+// Times `work` once per iteration after an untimed `prepare`, and reports our mean beside `engineMs`, SQLite's
+// own time for the same statements in the same run (counters sqlite_ms and ratio).
+void measureAgainst(benchmark::State& state, double engineMs, const std::function<void()>& prepare,
+                    const std::function<void()>& work);
+// A benchmark timed by hand, in milliseconds, run `iterations` times.
+void timed(benchmark::internal::Benchmark* benchmark, int iterations);
+// Headless unless the caller chose a platform; call before the application object is made.
+void useOffscreenUnlessSet();
+// Runs the registered benchmarks with the options of the command line.
+void runRegistered(int argc, char** argv);
 
 // Answers every question with OK, as an operator who confirms would, opens no dialog and keeps the texts of
 // error messages, so a benchmark can stop on the first one. Some windows report their errors in the plain

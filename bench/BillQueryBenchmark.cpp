@@ -266,25 +266,24 @@ void billSort(benchmark::State& state, int which) {
 }
 
 void registerAll(const std::string& suffix) {
-    auto timed = [](benchmark::internal::Benchmark* b, int iterations) {
-        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
-    };
     for (int mask = 0; mask < 32; ++mask)
-        timed(benchmark::RegisterBenchmark(("movement/" + movementLabel(mask) + "/first_page" + suffix).c_str(),
-                                           movementFirstPage, mask),
-              5);
+        bench::timed(benchmark::RegisterBenchmark(("movement/" + movementLabel(mask) + "/first_page" + suffix).c_str(),
+                                                  movementFirstPage, mask),
+                     5);
     for (int which = 0; which < 4; ++which)
-        timed(benchmark::RegisterBenchmark(("bills/" + std::string(billLabels[which]) + "/first_page" + suffix).c_str(),
-                                           billFirstPage, which),
-              5);
+        bench::timed(
+            benchmark::RegisterBenchmark(("bills/" + std::string(billLabels[which]) + "/first_page" + suffix).c_str(),
+                                         billFirstPage, which),
+            5);
     for (int mask = 0; mask < 32; ++mask)
-        timed(benchmark::RegisterBenchmark(("movement/" + movementLabel(mask) + "/sort_by_amount" + suffix).c_str(),
-                                           movementSort, mask),
-              mask & 1 ? 3 : 2);
+        bench::timed(benchmark::RegisterBenchmark(
+                         ("movement/" + movementLabel(mask) + "/sort_by_amount" + suffix).c_str(), movementSort, mask),
+                     mask & 1 ? 3 : 2);
     for (int which = 0; which < 4; ++which)
-        timed(benchmark::RegisterBenchmark(
-                  ("bills/" + std::string(billLabels[which]) + "/sort_by_amount" + suffix).c_str(), billSort, which),
-              3);
+        bench::timed(
+            benchmark::RegisterBenchmark(
+                ("bills/" + std::string(billLabels[which]) + "/sort_by_amount" + suffix).c_str(), billSort, which),
+            3);
 }
 
 void printWorst() {
@@ -313,8 +312,7 @@ const char* const candidateDrops[] = {"drop index if exists 日记账_分店账�
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");

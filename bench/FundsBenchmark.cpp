@@ -38,22 +38,6 @@ funds::Tzhuanyi* transfer = nullptr;
 const QString grouping =
     QStringLiteral("select 银行账户,sum(金额) as 金额 from 应收款还款记录 group by 银行账户 order by 银行账户");
 
-// The engine's own time for a select: prepare, step through every row reading every column, finalise.
-double sqliteSelectMs(const QString& sql) {
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_prepare_v2(DM1.ADOConnection1.handle(), utf8.constData(), -1, &stmt, nullptr);
-    std::int64_t checksum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            checksum += sqlite3_column_int64(stmt, c);
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(checksum);
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 // The engine's own time for statements run one after another, averaged over `times` runs.
 double sqliteExecMs(const QStringList& statements, int times) {
     QElapsedTimer timer;
@@ -68,18 +52,7 @@ double sqliteExecMs(const QStringList& statements, int times) {
 
 void measure(benchmark::State& state, double engineMs, const std::function<void()>& prepare,
              const std::function<void()>& work) {
-    double total = 0;
-    for (auto _ : state) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        total += seconds * 1000;
-    }
-    state.counters["sqlite_ms"] = engineMs;
-    state.counters["ratio"] = total / double(state.iterations()) / engineMs;
+    bench::measureAgainst(state, engineMs, prepare, work);
     if (!dialogs->errors.isEmpty())
         state.SkipWithError(dialogs->errors.first().toStdString().c_str());
 }
@@ -87,7 +60,7 @@ void measure(benchmark::State& state, double engineMs, const std::function<void(
 // Showing the window opens the list and paints its rows and footer.
 void openBalances(benchmark::State& state) {
     measure(
-        state, sqliteSelectMs(grouping), [] { balances->hide(); },
+        state, bench::sqliteMilliseconds(grouping), [] { balances->hide(); },
         [] {
             balances->show();
             benchmark::DoNotOptimize(balances->grab());
@@ -100,7 +73,7 @@ void openBalances(benchmark::State& state) {
 // What the grid costs when it runs the grouping itself: once for its footer, once more for its rows.
 void gridOnTheGroupingItself(benchmark::State& state) {
     measure(
-        state, sqliteSelectMs(grouping), [] { DM1.ADOQuery13.close(); },
+        state, bench::sqliteMilliseconds(grouping), [] { DM1.ADOQuery13.close(); },
         [] {
             DM1.ADOQuery13.setSql(store::Statement(grouping));
             DM1.ADOQuery13.open();
@@ -148,7 +121,7 @@ void saveTransfer(benchmark::State& state) {
 // The whole "保存" of the transfer dialog: the transfer, the balance list read again, the fields emptied.
 void transferAndReopenList(benchmark::State& state) {
     measure(
-        state, sqliteSelectMs(grouping),
+        state, bench::sqliteMilliseconds(grouping),
         [] {
             transfer->ComboBox1->setEditText(QStringLiteral("现金账户"));
             transfer->ComboBox2->setEditText(QStringLiteral("工商银行"));
@@ -162,7 +135,7 @@ void transferAndReopenList(benchmark::State& state) {
 
 void reopenListAfterTransfer(benchmark::State& state) {
     measure(
-        state, sqliteSelectMs(grouping),
+        state, bench::sqliteMilliseconds(grouping),
         [] {
             funds::transferBetweenAccounts({QStringLiteral("现金账户"), QStringLiteral("工商银行"),
                                             *store::Money::parse(QStringLiteral("1")), QString(), QDate(2026, 3, 4),
@@ -177,8 +150,7 @@ void reopenListAfterTransfer(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
     auto silent = std::make_unique<bench::ConfirmingDialogs>(true);
     dialogs = silent.get();
@@ -202,19 +174,14 @@ int main(int argc, char** argv) {
         cashBookWindow.show();
         transferWindow.show();
 
-        auto timed = [](benchmark::internal::Benchmark* b, int iterations) {
-            b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
-        };
-        timed(benchmark::RegisterBenchmark("open_balances_window", openBalances), 5);
-        timed(benchmark::RegisterBenchmark("grid_on_the_grouping_itself", gridOnTheGroupingItself), 5);
-        timed(benchmark::RegisterBenchmark("save_cash_booking", saveCashBooking), 10);
-        timed(benchmark::RegisterBenchmark("save_transfer", saveTransfer), 10);
-        timed(benchmark::RegisterBenchmark("reopen_list_after_transfer", reopenListAfterTransfer), 5);
-        timed(benchmark::RegisterBenchmark("transfer_dialog_save_with_list", transferAndReopenList), 5);
+        bench::timed(benchmark::RegisterBenchmark("open_balances_window", openBalances), 5);
+        bench::timed(benchmark::RegisterBenchmark("grid_on_the_grouping_itself", gridOnTheGroupingItself), 5);
+        bench::timed(benchmark::RegisterBenchmark("save_cash_booking", saveCashBooking), 10);
+        bench::timed(benchmark::RegisterBenchmark("save_transfer", saveTransfer), 10);
+        bench::timed(benchmark::RegisterBenchmark("reopen_list_after_transfer", reopenListAfterTransfer), 5);
+        bench::timed(benchmark::RegisterBenchmark("transfer_dialog_save_with_list", transferAndReopenList), 5);
 
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::runRegistered(argc, argv);
     }
     DM1.close();
     QFile::remove(copy);

@@ -24,24 +24,6 @@ using store::DM1;
 
 const QString journalStatement = QStringLiteral("select * from 应收款还款记录 order by 银行账户,日期");
 
-// The database engine's own time: prepare, step through every row reading every column, finalise.
-double sqliteMilliseconds(const QString& sql) {
-    QElapsedTimer timer;
-    timer.start();
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_prepare_v2(DM1.ADOConnection1.handle(), utf8.constData(), -1, &stmt, nullptr);
-    const int columns = sqlite3_column_count(stmt);
-    std::int64_t checksum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < columns; ++c)
-            checksum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
-                                                                    : sqlite3_column_int64(stmt, c);
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(checksum);
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -79,20 +61,7 @@ JournalGrid* journal = nullptr;
 // Runs `work` as one timed iteration and reports our time next to the engine's for `sqliteSql`.
 void measure(benchmark::State& state, const QString& sqliteSql, const std::function<void()>& prepare,
              const std::function<void()>& work) {
-    const double engine = sqliteMilliseconds(sqliteSql);
-    double total = 0;
-    for (auto _ : state) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        total += seconds * 1000;
-    }
-    const double mean = total / double(state.iterations());
-    state.counters["sqlite_ms"] = engine;
-    state.counters["ratio"] = mean / engine;
+    bench::measureAgainst(state, bench::sqliteMilliseconds(sqliteSql), prepare, work);
     state.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -151,27 +120,21 @@ void readRows(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
     bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
     JournalGrid grid;
     journal = &grid;
 
-    auto timed = [](benchmark::internal::Benchmark* b, int iterations) {
-        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
-    };
-    timed(benchmark::RegisterBenchmark("first_rows_and_footers", firstRowsWithFooters), 5);
-    timed(benchmark::RegisterBenchmark("scroll_to_last_row", lastRow), 5);
-    timed(benchmark::RegisterBenchmark("sort_by_amount", sortBy, "金额"), 3);
-    timed(benchmark::RegisterBenchmark("sort_by_date", sortBy, "日期"), 3);
-    timed(benchmark::RegisterBenchmark("read_rows_for_export", readRows), 1);
-    timed(benchmark::RegisterBenchmark("export_csv", exportAll, output::ExportFormat::Csv), 1);
-    timed(benchmark::RegisterBenchmark("export_xlsx", exportAll, output::ExportFormat::Xlsx), 1);
+    bench::timed(benchmark::RegisterBenchmark("first_rows_and_footers", firstRowsWithFooters), 5);
+    bench::timed(benchmark::RegisterBenchmark("scroll_to_last_row", lastRow), 5);
+    bench::timed(benchmark::RegisterBenchmark("sort_by_amount", sortBy, "金额"), 3);
+    bench::timed(benchmark::RegisterBenchmark("sort_by_date", sortBy, "日期"), 3);
+    bench::timed(benchmark::RegisterBenchmark("read_rows_for_export", readRows), 1);
+    bench::timed(benchmark::RegisterBenchmark("export_csv", exportAll, output::ExportFormat::Csv), 1);
+    bench::timed(benchmark::RegisterBenchmark("export_xlsx", exportAll, output::ExportFormat::Xlsx), 1);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     DM1.ADOQuery14.close();
     DM1.ADOConnection1.close();
     std::printf("peak memory: %.0f MB\n", peakMegabytes());

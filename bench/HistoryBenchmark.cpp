@@ -269,8 +269,7 @@ void deleteBooking(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
     auto confirming = std::make_unique<bench::ConfirmingDialogs>();
     dialogs = confirming.get();
@@ -283,21 +282,16 @@ int main(int argc, char** argv) {
         history = &historyWindow;
         cashBook = &cashBookWindow;
 
-        auto timed = [](benchmark::internal::Benchmark* b, int iterations) {
-            b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
-        };
-        timed(benchmark::RegisterBenchmark("history_open_window", openHistory), 5);
-        timed(benchmark::RegisterBenchmark("history_query_both_grids", queryHistory), 5);
-        timed(benchmark::RegisterBenchmark("history_sort_by_amount", sortHistoryByAmount), 3);
-        timed(benchmark::RegisterBenchmark("cash_book_open_window", openCashBook), 5);
-        timed(benchmark::RegisterBenchmark("cash_book_show_all", showAllCashBook), 5);
-        timed(benchmark::RegisterBenchmark("cash_book_sort_by_amount", sortCashBookByAmount), 3);
-        timed(benchmark::RegisterBenchmark("reverse_settlement", reverseSettlement), 5);
-        timed(benchmark::RegisterBenchmark("delete_booking", deleteBooking), 5);
+        bench::timed(benchmark::RegisterBenchmark("history_open_window", openHistory), 5);
+        bench::timed(benchmark::RegisterBenchmark("history_query_both_grids", queryHistory), 5);
+        bench::timed(benchmark::RegisterBenchmark("history_sort_by_amount", sortHistoryByAmount), 3);
+        bench::timed(benchmark::RegisterBenchmark("cash_book_open_window", openCashBook), 5);
+        bench::timed(benchmark::RegisterBenchmark("cash_book_show_all", showAllCashBook), 5);
+        bench::timed(benchmark::RegisterBenchmark("cash_book_sort_by_amount", sortCashBookByAmount), 3);
+        bench::timed(benchmark::RegisterBenchmark("reverse_settlement", reverseSettlement), 5);
+        bench::timed(benchmark::RegisterBenchmark("delete_booking", deleteBooking), 5);
 
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::runRegistered(argc, argv);
     }
     DM1.close();
     return 0;

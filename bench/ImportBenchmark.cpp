@@ -1,6 +1,7 @@
 // Importing a merchant workbook of 10,000 rows, .xls and .xlsx, into a fresh ledger: reading the sheet, and
 // inserting every row in one transaction. Run by hand on a release build:
 //   import_bench [--benchmark_...]
+#include "BenchSupport.h"
 #include "masterdata/MerchantImport.h"
 #include "masterdata/WorkbookProcess.h"
 #include "output/TableExport.h"
@@ -63,8 +64,6 @@ BENCHMARK(BM_ImportXlsx)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     masterdata::setWorkbookReaderProgram(QString::fromUtf8(WORKBOOK_READER));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     return 0;
 }

@@ -181,17 +181,12 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     bench::openSyntheticLedger(ledger());
 
-    auto timed = [](benchmark::internal::Benchmark* b, int iterations) {
-        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
-    };
-    timed(benchmark::RegisterBenchmark("exit_backup_copy_and_check", exitBackup), 3);
-    timed(benchmark::RegisterBenchmark("restore_integrity_check", restoreCheck), 1);
-    timed(benchmark::RegisterBenchmark("history_deletion_preview_five_years", historyPreview), 3);
-    timed(benchmark::RegisterBenchmark("history_deletion_first_five_years", historyDeletion), 2);
+    bench::timed(benchmark::RegisterBenchmark("exit_backup_copy_and_check", exitBackup), 3);
+    bench::timed(benchmark::RegisterBenchmark("restore_integrity_check", restoreCheck), 1);
+    bench::timed(benchmark::RegisterBenchmark("history_deletion_preview_five_years", historyPreview), 3);
+    bench::timed(benchmark::RegisterBenchmark("history_deletion_first_five_years", historyDeletion), 2);
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     DM1.ADOConnection1.close();
     return 0;
 }

@@ -123,15 +123,15 @@ void stepThrough(benchmark::State& state, const char* sql) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
 
-    auto timed = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
-    timed(benchmark::RegisterBenchmark("keys_of_5000_merchants", buildKeys));
+    auto inMilliseconds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+    inMilliseconds(benchmark::RegisterBenchmark("keys_of_5000_merchants", buildKeys));
     for (const char* typed : {"c", "cg", "cgw", "cgwj", "chenguang", "yh", "晨光", "7-11", "xyzq"})
-        timed(benchmark::RegisterBenchmark((std::string("filter_5000/") + typed).c_str(), filterPerKeystroke, typed));
-    timed(benchmark::RegisterBenchmark("sort_5000_in_chinese_order", sortInChineseOrder));
+        inMilliseconds(
+            benchmark::RegisterBenchmark((std::string("filter_5000/") + typed).c_str(), filterPerKeystroke, typed));
+    inMilliseconds(benchmark::RegisterBenchmark("sort_5000_in_chinese_order", sortInChineseOrder));
 
     const bool withLedger = !qEnvironmentVariableIsSet("PINYIN_BENCH_NO_LEDGER");
     if (withLedger) {
@@ -145,9 +145,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(sql, stepThrough, sql)->Unit(benchmark::kMillisecond)->Iterations(3);
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     if (withLedger)
         DM1.ADOConnection1.close();
     return 0;

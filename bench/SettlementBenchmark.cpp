@@ -88,8 +88,7 @@ void batchOfThousand(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
     auto confirming = std::make_unique<bench::ConfirmingDialogs>();
     dialogs = confirming.get();
@@ -101,16 +100,11 @@ int main(int argc, char** argv) {
         settlement.resize(1024, 672);
         window = &settlement;
 
-        auto timed = [](benchmark::internal::Benchmark* b, int iterations) {
-            b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
-        };
-        timed(benchmark::RegisterBenchmark("open_list_of_open_entries", openList), 5);
-        timed(benchmark::RegisterBenchmark("tick_all_with_total", tickAllWithTotal), 5);
-        timed(benchmark::RegisterBenchmark("batch_settle_1000", batchOfThousand), 1);
+        bench::timed(benchmark::RegisterBenchmark("open_list_of_open_entries", openList), 5);
+        bench::timed(benchmark::RegisterBenchmark("tick_all_with_total", tickAllWithTotal), 5);
+        bench::timed(benchmark::RegisterBenchmark("batch_settle_1000", batchOfThousand), 1);
 
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::runRegistered(argc, argv);
     }
     DM1.close();
     return 0;

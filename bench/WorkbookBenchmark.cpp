@@ -3,6 +3,7 @@
 // Run by hand on a release build, one case per run so that the peak memory belongs to that case:
 //   workbook_bench --benchmark_filter=BM_ForgedRowCount
 // "reader MB" is the largest resident size of a reader program, "program MB" that of this process.
+#include "BenchSupport.h"
 #include "DamagedWorkbooks.h"
 
 #include "masterdata/WorkbookProcess.h"
@@ -78,8 +79,6 @@ BENCHMARK(BM_BlankSpaceArchive)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     masterdata::setWorkbookReaderProgram(QString::fromUtf8(WORKBOOK_READER));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::runRegistered(argc, argv);
     return 0;
 }

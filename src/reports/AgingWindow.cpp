@@ -4,6 +4,7 @@
 #include "output/ReportPreview.h"
 #include "reports/AccountStatement.h"
 #include "reports/StatementWindow.h"
+#include "reports/WindowLook.h"
 #include "store/TDM1.h"
 #include "ui/CaptionButtons.h"
 #include "ui/DataGrid.h"
@@ -13,10 +14,8 @@
 #include "ui/WindowParts.h"
 
 #include <QDateEdit>
-#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,34 +110,11 @@ void fillNote(QLabel* label, const store::Statement& laterEntries) {
     label->setVisible(!note.isEmpty());
 }
 
-// Enter on a row opens its statement, as a double click does.
-class RowEnter : public QObject {
-public:
-    RowEnter(QObject* parent, std::function<void()> action)
-        : QObject(parent)
-        , action_(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                ui::guarded(action_);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> action_;
-};
-
 } // namespace
 
 AgingWindow::AgingWindow(QWidget* parent)
     : TaskWindow(parent)
-    , asOfDate(named(new QDateEdit, "asOfDate"))
+    , asOfDate(datePicker("asOfDate"))
     , branchBox(named(new ui::RefillingComboBox, "branchBox"))
     , queryButton(named(new QPushButton(QStringLiteral("查询")), "queryButton"))
     , tabs(named(new QTabWidget, "tabs"))
@@ -176,7 +152,8 @@ AgingWindow::AgingWindow(QWidget* parent)
     });
     for (ui::DataGrid* grid : {receivablesGrid, payablesGrid}) {
         connect(grid, &ui::DataGrid::cellDoubleClicked, this, [this] { ui::guarded([this] { openStatement(); }); });
-        grid->view()->installEventFilter(new RowEnter(grid, [this] { openStatement(); }));
+        // Enter on a row opens its statement, as a double click does.
+        ui::onEnter(grid->view(), [this] { openStatement(); });
     }
 }
 
@@ -187,17 +164,13 @@ AgingWindow::~AgingWindow() {
 }
 
 void AgingWindow::buildLayout() {
-    asOfDate->setCalendarPopup(true);
-    asOfDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     branchBox->setMinimumContentsLength(10);
     auto* asOfLabel = new QLabel(QStringLiteral("截止日期(&D)"));
     asOfLabel->setBuddy(asOfDate);
     auto* branchLabel = new QLabel(QStringLiteral("分店(&B)"));
     branchLabel->setBuddy(branchBox);
     auto* hint = new QLabel(QStringLiteral("金额为当前未结金额，账龄按款项日期计算至截止日期"));
-    QPalette red = hint->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    hint->setPalette(red);
+    redText(*hint);
     auto* conditions = new QGroupBox(QStringLiteral("查询条件"));
     auto* conditionsLayout = new QHBoxLayout(conditions);
     conditionsLayout->addWidget(asOfLabel);
@@ -232,9 +205,7 @@ void AgingWindow::buildLayout() {
         grid->setColumns(columns);
         grid->setModel(model);
         grid->setHint(QStringLiteral("单击列头可实现排序，双击一行或按回车键打开该商家的对账单"));
-        QPalette notePalette = note->palette();
-        notePalette.setColor(QPalette::WindowText, Qt::red);
-        note->setPalette(notePalette);
+        redText(*note);
         note->hide();
         auto* widget = new QWidget;
         auto* layout = new QVBoxLayout(widget);

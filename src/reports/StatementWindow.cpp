@@ -2,6 +2,7 @@
 
 #include "output/PageImage.h"
 #include "reports/AmountInWords.h"
+#include "reports/WindowLook.h"
 #include "settings/SettingsFile.h"
 #include "store/TDM1.h"
 #include "ui/CaptionButtons.h"
@@ -36,13 +37,6 @@ namespace {
 
 const QString allBranches = QStringLiteral("全部分店");
 
-QDateEdit* dateEdit(const char* name) {
-    auto* edit = named(new QDateEdit, name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return edit;
-}
-
 // The settlements of the last three calendar months up to the as-of date.
 QDate periodStart(QDate asOf) {
     return QDate(asOf.year(), asOf.month(), 1).addMonths(-2);
@@ -60,10 +54,10 @@ StatementWindow::StatementWindow(QWidget* parent)
     : TaskWindow(parent)
     , sideBox(named(new QComboBox, "sideBox"))
     , merchantBox(named(new ui::MerchantBox, "merchantBox"))
-    , asOfDate(dateEdit("asOfDate"))
+    , asOfDate(datePicker("asOfDate"))
     , branchBox(named(new ui::RefillingComboBox, "branchBox"))
-    , fromDate(dateEdit("fromDate"))
-    , toDate(dateEdit("toDate"))
+    , fromDate(datePicker("fromDate"))
+    , toDate(datePicker("toDate"))
     , showButton(named(new QPushButton(QStringLiteral("生成对账单")), "showButton"))
     , detailsLabel(named(new QLabel, "detailsLabel"))
     , entriesGrid(named(new ui::DataGrid, "entriesGrid"))
@@ -181,9 +175,7 @@ void StatementWindow::buildLayout() {
     bold.setBold(true);
     totalLabel->setFont(bold);
     totalLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette red = noteLabel->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    noteLabel->setPalette(red);
+    redText(*noteLabel);
     summaryLayout->addWidget(totalLabel);
     summaryLayout->addWidget(bucketsLabel);
     summaryLayout->addWidget(noteLabel);

@@ -133,12 +133,7 @@ Tlishijilu::Tlishijilu(QWidget* parent)
 }
 
 void Tlishijilu::buildLayout() {
-    QPalette red = CheckBox1->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    CheckBox1->setPalette(red);
-    QFont bold = CheckBox1->font();
-    bold.setBold(true);
-    CheckBox1->setFont(bold);
+    redBold(*CheckBox1);
     RzMenuButton1->setMenu(PopupMenu3);
     Edit7->hide();
     Edit8->hide();

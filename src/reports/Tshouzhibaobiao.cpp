@@ -112,14 +112,8 @@ Tshouzhibaobiao::Tshouzhibaobiao(QWidget* parent)
 }
 
 void Tshouzhibaobiao::buildLayout() {
-    QPalette red = CheckBox1->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    CheckBox1->setPalette(red);
-    Label4->setPalette(red);
-    QFont bold = CheckBox1->font();
-    bold.setBold(true);
-    CheckBox1->setFont(bold);
-    Label4->setFont(bold);
+    redBold(*CheckBox1);
+    redBold(*Label4);
     for (QLineEdit* hidden : {Edit1, Edit2, Edit7})
         hidden->hide();
 

@@ -19,6 +19,12 @@ void redCaption(QGroupBox& group) {
     }
 }
 
+void redText(QWidget& widget) {
+    QPalette red = widget.palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    widget.setPalette(red);
+}
+
 void redBold(QWidget& widget) {
     QPalette red = widget.palette();
     red.setColor(QPalette::WindowText, Qt::red);

@@ -10,6 +10,8 @@ namespace reports {
 
 // A group whose caption is red while what it holds keeps the usual colours.
 void redCaption(QGroupBox& group);
+// Red text.
+void redText(QWidget& widget);
 // Red text, and bold.
 void redBold(QWidget& widget);
 // A date picker with its calendar, wide enough for the whole date.

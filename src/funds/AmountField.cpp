@@ -7,11 +7,10 @@
 namespace funds {
 
 AmountField::AmountField(bool allowMinus, QWidget* parent)
-    : AmountEdit(parent, allowMinus)
-    , allowMinus_(allowMinus) {}
+    : AmountEdit(parent, allowMinus) {}
 
 bool AmountField::allowed(QChar c) const {
-    return (c >= u'0' && c <= u'9') || c == u'.' || (allowMinus_ && c == u'-');
+    return (c >= u'0' && c <= u'9') || c == u'.' || (allowsMinus() && c == u'-');
 }
 
 void AmountField::keyPressEvent(QKeyEvent* event) {

@@ -18,7 +18,6 @@ protected:
 
 private:
     bool allowed(QChar c) const;
-    bool allowMinus_;
 };
 
 } // namespace funds

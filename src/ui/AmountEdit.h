@@ -11,6 +11,7 @@ class AmountEdit : public QLineEdit {
 public:
     explicit AmountEdit(QWidget* parent = nullptr, bool allowMinus = true);
     void setAllowMinus(bool allow) { allowMinus_ = allow; }
+    bool allowsMinus() const { return allowMinus_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

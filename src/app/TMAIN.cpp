@@ -5,7 +5,6 @@
 #include "settings/SettingsFile.h"
 #include "store/ProgramFolder.h"
 #include "store/TDM1.h"
-#include "ui/ChineseSql.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/MainWindowHooks.h"
@@ -138,8 +137,6 @@ TMAIN::TMAIN(QWidget* parent)
     maintenance::offerBackupForMissingLedger();
     try {
         store::DM1.ADOConnection1.open(store::programPath(QStringLiteral("mdb/zhangwu.mdb")));
-        // Names sort and match in Chinese (pinyin) order in every statement from here on.
-        ui::installChineseSql(store::DM1.ADOConnection1);
         connected_ = true;
     } catch (const store::DbError& error) {
         // Below the fixed text: which file, and why, so the user knows what to do.

@@ -7,9 +7,9 @@
 #include "reports/AgingWindows.h"
 #include "reports/StatementWindow.h"
 #include "settings/SettingsFile.h"
-#include "ui/MerchantBox.h"
 #include "ui/DataGrid.h"
 #include "ui/MenuRegistry.h"
+#include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QAction>
@@ -322,7 +322,6 @@ TEST_F(StatementWindowTest, MerchantListHoldsEveryNameAndExportWritesTheRows) {
         items << statement.merchantBox->itemText(i);
     EXPECT_EQ(items, (QStringList{"丙", "甲", "乙"})); // Chinese order
     EXPECT_EQ(statement.noteLabel->text(), "另有 1 笔日期晚于截止日期的款项（合计 8 元）未计入。");
-
 
     const QString file = path("rows.csv");
     dialogs->nextFile(ui::FileDialogResult{file, 2});

@@ -3,7 +3,7 @@
 //   grid_bench [--benchmark_...]   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
 // Beside each figure: the time the SQLite C API alone needs to step through every row of the same statement
 // in the same run, and our time divided by it. read_rows_for_export is the floor under the exports: the rows
-// read through the grid's query and nothing written.
+// read through the grid's query and packed for the writer's thread, as an export does, and nothing written.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "output/GridExporter.h"
@@ -106,13 +106,15 @@ void exportAll(benchmark::State& state, output::ExportFormat format) {
     state.counters["file_MB"] = double(QFileInfo(fileName).size()) / (1024 * 1024);
 }
 
-// Only reading the rows the exports write, for the floor under their times.
+// Only reading and packing the rows the exports write, for the floor under their times.
 void readRows(benchmark::State& state) {
     measure(
         state, journalStatement, [] { journal->open(); },
         [] {
             qint64 rows = 0;
-            output::gridTable(journal->grid, "journal").forEachRow([&](const QVariantList&) { ++rows; });
+            output::gridTable(journal->grid, "journal").forEachBatch([&](const output::RowBatch& batch) {
+                rows += batch.rows;
+            });
             benchmark::DoNotOptimize(rows);
         });
 }

@@ -26,12 +26,12 @@ QString writeWorkbook(const QTemporaryDir& folder, output::ExportFormat format) 
     table.name = QStringLiteral("sheet1");
     table.titles = masterdata::merchantColumns;
     table.rowCount = merchantRows;
-    table.forEachRow = [&](const output::RowVisitor& visit) {
+    table.forEachBatch = output::inBatches([&](const output::RowVisitor& visit) {
         for (int i = 0; i < merchantRows; ++i)
             visit({QStringLiteral("商家%1号五金建材批发部").arg(i), categories[i % 3],
                    QStringLiteral("联系人%1").arg(i), 13800000000.0 + i,
                    QStringLiteral("建材市场 %1 区 %2 号").arg(i % 26).arg(i), QStringLiteral("月结")});
-    };
+    });
     output::writeTable(table, format, file);
     return file;
 }

@@ -21,12 +21,10 @@ ExportTable gridTable(const ui::DataGrid& grid, const QString& name) {
     }
     if (model && model->isOpen()) {
         table.rowCount = model->rowCount();
-        table.forEachRow = [model, fieldIndexes](const RowVisitor& visit) {
-            QVariantList cells(fieldIndexes.size());
-            model->forEachRow([&](const QVariantList& row) {
-                for (qsizetype c = 0; c < fieldIndexes.size(); ++c)
-                    cells[c] = fieldIndexes[c] < 0 ? QVariant() : row[fieldIndexes[c]];
-                visit(cells);
+        table.forEachBatch = [model, fieldIndexes](const BatchSink& sink) {
+            model->forEachBatch(fieldIndexes, [&](store::PackedRows&& rows) {
+                const qint64 count = rows.rowCount();
+                sink({count, [rows = std::move(rows)](const RowVisitor& visit) { rows.forEachRow(visit); }});
             });
         };
     }

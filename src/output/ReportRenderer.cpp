@@ -233,7 +233,7 @@ ExportTable ReportRenderer::table() const {
         cells << box;
     }
     table.rowCount = rows_.isOpen() ? rows_.rowCount() : 0;
-    table.forEachRow = [this, cells, count = table.rowCount](const RowVisitor& visit) {
+    table.forEachBatch = inBatches([this, cells, count = table.rowCount](const RowVisitor& visit) {
         QVariantList values(cells.size());
         for (int row = 0; row < count; ++row) {
             for (qsizetype c = 0; c < cells.size(); ++c) {
@@ -245,7 +245,7 @@ ExportTable ReportRenderer::table() const {
             }
             visit(values);
         }
-    };
+    });
     // The summary closes the table: each total under the column of its field, its label in the column before.
     if (const Band* summary = layout_.band(BandKind::ReportSummary)) {
         static const QRegularExpression sumOf(QStringLiteral(R"(^\[Sum\((.+)\)\]$)"));

@@ -1,5 +1,6 @@
 #include "output/TableExport.h"
 
+#include "output/Handoff.h"
 #include "output/SheetCell.h"
 #include "output/XlsWriter.h"
 #include "output/XlsxWriter.h"
@@ -14,6 +15,10 @@
 namespace output {
 
 namespace {
+
+// Rows go to the writer's thread in batches of this many, a few batches at most waiting.
+constexpr qsizetype batchRows = 512;
+constexpr std::size_t queuedBatches = 8;
 
 bool isNumber(const QVariant& cell) {
     switch (cell.typeId()) {
@@ -473,6 +478,26 @@ QString cellText(const QVariant& cell) {
     return cell.toString();
 }
 
+BatchSource inBatches(std::function<void(const RowVisitor&)> forEachRow) {
+    return [forEachRow = std::move(forEachRow)](const BatchSink& sink) {
+        QList<QVariantList> rows;
+        auto handOver = [&] {
+            const auto count = rows.size();
+            sink({count, [taken = std::exchange(rows, {})](const RowVisitor& visit) {
+                      for (const QVariantList& cells : taken)
+                          visit(cells);
+                  }});
+        };
+        forEachRow([&](const QVariantList& cells) {
+            rows << cells;
+            if (rows.size() == batchRows)
+                handOver();
+        });
+        if (!rows.isEmpty())
+            handOver();
+    };
+}
+
 void writeTable(const ExportTable& table, ExportFormat format, const QString& fileName,
                 const ExportProgress& progress) {
     QSaveFile file(fileName);
@@ -482,13 +507,20 @@ void writeTable(const ExportTable& table, ExportFormat format, const QString& fi
     const std::unique_ptr<TableWriter> writer = makeWriter(table, format, file);
     writer->begin(table.titles, table.closingRow);
     qint64 written = 0;
-    if (table.forEachRow) {
-        table.forEachRow([&](const QVariantList& cells) {
-            writer->row(cells);
-            // Asked every 256 rows: often enough for a smooth bar, rarely enough to cost nothing.
-            if ((++written & 0xFF) == 0 && progress && !progress(written))
+    if (table.forEachBatch) {
+        // The rows are read here while the writer turns the ones before them into the file on a second core.
+        Handoff<std::function<void(const RowVisitor&)>> batches(
+            [&writer](const std::function<void(const RowVisitor&)>& visit) {
+                visit([&writer](const QVariantList& cells) { writer->row(cells); });
+            },
+            queuedBatches);
+        table.forEachBatch([&](RowBatch batch) {
+            batches.push(std::move(batch.visit));
+            written += batch.rows;
+            if (progress && !progress(written))
                 throw ExportCancelled();
         });
+        batches.finish();
     }
     if (!table.closingRow.isEmpty())
         writer->closingRow(table.closingRow);

@@ -33,15 +33,27 @@ using ExportProgress = std::function<bool(qint64 rowsWritten)>;
 
 using RowVisitor = std::function<void(const QVariantList& cells)>;
 
-// A table to write: column titles, the rows (read on demand, so a large result is never held whole) and an
-// optional closing row such as a grid's footer. A cell is text, a number or an exact Money amount.
+// Rows read on the caller's thread and visited on the writer's, so what `visit` holds must be its own.
+struct RowBatch {
+    qint64 rows = 0;
+    std::function<void(const RowVisitor&)> visit;
+};
+using BatchSink = std::function<void(RowBatch batch)>;
+using BatchSource = std::function<void(const BatchSink&)>;
+
+// A table to write: column titles, the rows (read on demand in batches, so a large result is never held
+// whole) and an optional closing row such as a grid's footer. A cell is text, a number or an exact Money
+// amount.
 struct ExportTable {
     QString name; // sheet or document title
     QStringList titles;
     qint64 rowCount = 0;
-    std::function<void(const RowVisitor&)> forEachRow;
+    BatchSource forEachBatch;
     QVariantList closingRow;
 };
+
+// Batches of the rows that `forEachRow` visits one by one.
+BatchSource inBatches(std::function<void(const RowVisitor&)> forEachRow);
 
 // Writes the whole table to `fileName` in one go: the file appears complete or not at all, and an existing
 // file is only replaced by a finished one. Throws ExportError, or ExportCancelled when `progress` says stop.

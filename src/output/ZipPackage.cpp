@@ -15,8 +15,25 @@ namespace {
 constexpr int deflateLevel = 1;
 constexpr std::size_t queuedChunks = 8; // keeps memory bounded when the disk is slower than the rows
 
-struct Deflater {
-    z_stream stream{};
+void putLe16(QByteArray& out, quint32 value) {
+    const quint16 le = qToLittleEndian(quint16(value));
+    out.append(reinterpret_cast<const char*>(&le), 2);
+}
+
+void putLe32(QByteArray& out, quint32 value) {
+    const quint32 le = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char*>(&le), 4);
+}
+
+void put(QIODevice& out, const QByteArray& bytes) {
+    if (out.write(bytes) != bytes.size())
+        throw ExportError(QStringLiteral("写入文件失败：%1").arg(out.errorString()));
+}
+
+} // namespace
+
+class Deflater {
+public:
     Deflater() {
         if (deflateInit2(&stream, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw ExportError(QStringLiteral("无法压缩EXCEL文件"));
@@ -37,98 +54,42 @@ struct Deflater {
             sink(out, qsizetype(sizeof out - stream.avail_out));
         } while (stream.avail_out == 0 || (last && result != Z_STREAM_END));
     }
+
+private:
+    z_stream stream{};
 };
 
-void putLe16(QByteArray& out, quint32 value) {
-    const quint16 le = qToLittleEndian(quint16(value));
-    out.append(reinterpret_cast<const char*>(&le), 2);
-}
-
-void putLe32(QByteArray& out, quint32 value) {
-    const quint32 le = qToLittleEndian(value);
-    out.append(reinterpret_cast<const char*>(&le), 4);
-}
-
-void put(QIODevice& out, const QByteArray& bytes) {
-    if (out.write(bytes) != bytes.size())
-        throw ExportError(QStringLiteral("写入文件失败：%1").arg(out.errorString()));
-}
-
-} // namespace
-
 BackgroundDeflate::BackgroundDeflate(const QString& file)
-    : file_(file)
-    , worker_([this] { run(); }) {}
-
-BackgroundDeflate::~BackgroundDeflate() {
-    stop();
+    : out_(file)
+    , deflater_(std::make_unique<Deflater>())
+    , crc_(quint32(crc32(0, nullptr, 0)))
+    , chunks_([this](QByteArray& chunk) { deflateChunk(chunk, false); }, queuedChunks) {
+    if (!out_.open(QIODevice::WriteOnly))
+        throw ExportError(QStringLiteral("无法创建临时文件：%1").arg(out_.errorString()));
 }
 
-void BackgroundDeflate::stop() {
-    {
-        const std::lock_guard lock(mutex_);
-        ending_ = true;
-    }
-    changed_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
-}
+BackgroundDeflate::~BackgroundDeflate() = default;
 
 void BackgroundDeflate::write(QByteArray chunk) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < queuedChunks || !failure_.isEmpty(); });
-    if (!failure_.isEmpty())
-        throw ExportError(failure_);
-    queue_.push_back(std::move(chunk));
-    changed_.notify_all();
+    chunks_.push(std::move(chunk));
 }
 
-void BackgroundDeflate::run() {
-    QFile out(file_);
-    try {
-        if (!out.open(QIODevice::WriteOnly))
-            throw ExportError(QStringLiteral("无法创建临时文件：%1").arg(out.errorString()));
-        Deflater deflater;
-        uLong crc = crc32(0, nullptr, 0);
-        auto sink = [&](const char* data, qsizetype size) {
-            if (out.write(data, size) != size)
-                throw ExportError(QStringLiteral("写入临时文件失败：%1").arg(out.errorString()));
-            compressedSize_ += quint64(size);
-        };
-        for (;;) {
-            QByteArray chunk;
-            bool last = false;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
-                if (!queue_.empty()) {
-                    chunk = std::move(queue_.front());
-                    queue_.pop_front();
-                }
-                last = queue_.empty() && ending_;
-            }
-            changed_.notify_all();
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()));
-            size_ += quint64(chunk.size());
-            deflater.feed(chunk, last, sink);
-            if (last)
-                break;
-        }
-        crc_ = quint32(crc);
-        if (!out.flush())
-            throw ExportError(QStringLiteral("写入临时文件失败：%1").arg(out.errorString()));
-    } catch (const ExportError& error) {
-        const std::lock_guard lock(mutex_);
-        failure_ = error.message();
-        changed_.notify_all();
-    }
+void BackgroundDeflate::deflateChunk(const QByteArray& chunk, bool last) {
+    crc_ = quint32(crc32(crc_, reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size())));
+    size_ += quint64(chunk.size());
+    deflater_->feed(chunk, last, [this](const char* data, qsizetype size) {
+        if (out_.write(data, size) != size)
+            throw ExportError(QStringLiteral("写入临时文件失败：%1").arg(out_.errorString()));
+        compressedSize_ += quint64(size);
+    });
 }
 
 DeflatedPart BackgroundDeflate::finish(const QByteArray& name) {
-    stop();
-    if (!failure_.isEmpty())
-        throw ExportError(failure_);
-    return {name, crc_, size_, compressedSize_, {}, file_};
+    chunks_.finish();
+    deflateChunk({}, true);
+    if (!out_.flush())
+        throw ExportError(QStringLiteral("写入临时文件失败：%1").arg(out_.errorString()));
+    return {name, crc_, size_, compressedSize_, {}, out_.fileName()};
 }
 
 DeflatedPart deflatePart(const QByteArray& name, const QByteArray& data) {

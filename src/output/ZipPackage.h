@@ -1,14 +1,12 @@
 #pragma once
 
+#include "output/Handoff.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
-class QIODevice;
+#include <memory>
 
 namespace output {
 
@@ -22,6 +20,8 @@ struct DeflatedPart {
     QByteArray data;
     QString file;
 };
+
+class Deflater;
 
 // Deflates a stream on a thread of its own into a file, while the caller goes on producing it: a large sheet
 // is compressed on the second core as its rows are read instead of after them. Throws ExportError.
@@ -37,19 +37,14 @@ public:
     DeflatedPart finish(const QByteArray& name);
 
 private:
-    void run();
-    void stop();
+    void deflateChunk(const QByteArray& chunk, bool last);
 
-    QString file_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<QByteArray> queue_;
-    bool ending_ = false;
-    QString failure_;
+    QFile out_;
+    std::unique_ptr<Deflater> deflater_;
     quint32 crc_ = 0;
     quint64 size_ = 0;
     quint64 compressedSize_ = 0;
-    std::thread worker_;
+    Handoff<QByteArray> chunks_; // last: its thread uses everything above
 };
 
 // Deflates a small part at once.

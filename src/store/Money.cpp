@@ -2,9 +2,14 @@
 
 #include "store/DbError.h"
 
+#include <cmath>
 #include <limits>
 
 namespace store {
+
+Money Money::roundedFromYuan(double yuan) {
+    return Money(std::llround(yuan * unitsPerYuan));
+}
 
 std::optional<Money> Money::parse(const QString& text) {
     const QString s = text.trimmed();

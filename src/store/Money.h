@@ -16,6 +16,8 @@ public:
 
     constexpr Money() = default;
     static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
+    // A real number of yuan to the nearest ten-thousandth, as an amount column holding a REAL reads.
+    static Money roundedFromYuan(double yuan);
 
     // Parses a plain decimal number: optional sign, digits, at most one point and at most four decimals.
     static std::optional<Money> parse(const QString& text);

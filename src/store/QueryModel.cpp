@@ -6,7 +6,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <cmath>
 #include <sqlite3.h>
 #include <utility>
 
@@ -84,8 +83,7 @@ public:
                          : QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
         case SQLITE_FLOAT: {
             const double number = sqlite3_column_double(stmt_, column);
-            return money ? QVariant::fromValue(Money::fromUnits(std::llround(number * Money::unitsPerYuan)))
-                         : QVariant(number);
+            return money ? QVariant::fromValue(Money::roundedFromYuan(number)) : QVariant(number);
         }
         case SQLITE_TEXT:
             return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
@@ -95,6 +93,32 @@ public:
                               sqlite3_column_bytes(stmt_, column));
         default:
             return {};
+        }
+    }
+    // The same value packed, as PackedRows keeps it.
+    void appendTo(PackedRows& rows, int column, bool money) const {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER:
+            if (money)
+                rows.appendMoney(Money::fromUnits(sqlite3_column_int64(stmt_, column)));
+            else
+                rows.appendInteger(sqlite3_column_int64(stmt_, column));
+            break;
+        case SQLITE_FLOAT:
+            if (money)
+                rows.appendMoney(Money::roundedFromYuan(sqlite3_column_double(stmt_, column)));
+            else
+                rows.appendReal(sqlite3_column_double(stmt_, column));
+            break;
+        case SQLITE_TEXT:
+            rows.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                            sqlite3_column_bytes(stmt_, column));
+            break;
+        case SQLITE_BLOB:
+            rows.appendBlob(sqlite3_column_blob(stmt_, column), sqlite3_column_bytes(stmt_, column));
+            break;
+        default:
+            rows.appendNull();
         }
     }
 
@@ -509,19 +533,27 @@ void QueryModel::dropRow(int row, qint64 rowid, const std::map<QString, Money>& 
     endRemoveRows();
 }
 
-void QueryModel::forEachRow(const std::function<void(const QVariantList& row)>& visit) const {
+void QueryModel::forEachBatch(const QList<int>& fields, const std::function<void(PackedRows&& rows)>& visit) const {
     if (!open_)
         return;
-    const int fieldCount = int(fields_.size());
     const int offset = shape_.table ? 1 : 0;
     const std::vector<bool> money = moneyColumns();
     Prepared rows(connection_, orderedSql(), shape_.bindings);
-    QVariantList values(fieldCount);
+    auto emptyBatch = [&] { return PackedRows(int(fields.size())); };
+    PackedRows batch = emptyBatch();
     while (rows.step()) {
-        for (int c = 0; c < fieldCount; ++c)
-            values[c] = rows.value(c + offset, money[std::size_t(c)]);
-        visit(values);
+        for (const int field : fields) {
+            if (field < 0 || field >= fields_.size())
+                batch.appendNull();
+            else
+                rows.appendTo(batch, field + offset, money[std::size_t(field)]);
+        }
+        batch.endRow();
+        if (batch.rowCount() == rowsPerBatch)
+            visit(std::exchange(batch, emptyBatch()));
     }
+    if (batch.rowCount() > 0)
+        visit(std::move(batch));
 }
 
 int QueryModel::rowCount(const QModelIndex& parent) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Money.h"
+#include "store/PackedRows.h"
 #include "store/Statement.h"
 
 #include <QAbstractTableModel>
@@ -32,6 +33,7 @@ public:
     // The exact value of a cell: Money for the amount columns, otherwise the stored value.
     static constexpr int ValueRole = Qt::UserRole;
     static constexpr int rowsPerPage = 256;
+    static constexpr int rowsPerBatch = 512;
 
     explicit QueryModel(Connection& connection, QObject* parent = nullptr);
     ~QueryModel() override;
@@ -66,8 +68,10 @@ public:
     // leaves the result and the sums follow.
     void deleteRow(int row);
 
-    // Every row in the current order, read straight from the database without being kept; for exports.
-    void forEachRow(const std::function<void(const QVariantList& row)>& visit) const;
+    // Every row in the current order, read straight from the database without being kept, in batches of up to
+    // rowsPerBatch rows with the cells of `fields` (field indexes; one out of range gives empty cells); for
+    // exports, which turn the batches into values on another thread.
+    void forEachBatch(const QList<int>& fields, const std::function<void(PackedRows&& rows)>& visit) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

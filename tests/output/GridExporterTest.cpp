@@ -182,7 +182,7 @@ TEST_F(GridExporterTest, StoppedLongExportLeavesNoFileAndSaysNothing) {
     exporter.run(grid, QStringLiteral("应收款"));
     output::ProgressWindow::setShowAfter(std::chrono::milliseconds(500));
 
-    EXPECT_EQ(label, QStringLiteral("正在导出第 256 行，共 702 行……"));
+    EXPECT_EQ(label, QStringLiteral("正在导出第 512 行，共 702 行……"));
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
     EXPECT_EQ(filesInFolder().filter(QStringLiteral("应收款")), QStringList{});
 }

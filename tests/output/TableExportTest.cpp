@@ -28,10 +28,10 @@ output::ExportTable sampleTable() {
         {"2026-03-06", "第二行\n换行", qlonglong(42), "完"},
     };
     table.rowCount = rows.size();
-    table.forEachRow = [rows](const output::RowVisitor& visit) {
+    table.forEachBatch = output::inBatches([rows](const output::RowVisitor& visit) {
         for (const QVariantList& row : rows)
             visit(row);
-    };
+    });
     table.closingRow = {"合计条数", qlonglong(3), "合计金额", QVariant::fromValue(Money::fromUnits(255041))};
     return table;
 }
@@ -94,10 +94,10 @@ TEST(XlsExportTest, LargeSheetSpansManyRecordsAndSectors) {
     table.titles = QStringList{"编号", "说明"};
     constexpr int rows = 8000;
     table.rowCount = rows;
-    table.forEachRow = [](const output::RowVisitor& visit) {
+    table.forEachBatch = output::inBatches([](const output::RowVisitor& visit) {
         for (int i = 0; i < rows; ++i)
             visit({qlonglong(i), QStringLiteral("第%1笔").arg(i) + QString(480, QChar(u'字'))});
-    };
+    });
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("大表.xls"));
     output::writeTable(table, ExportFormat::Xls, fileName);
@@ -142,10 +142,10 @@ output::ExportTable tableOf(const QStringList& titles, const QList<QVariantList>
     table.name = QStringLiteral("应收款");
     table.titles = titles;
     table.rowCount = rows.size();
-    table.forEachRow = [rows](const output::RowVisitor& visit) {
+    table.forEachBatch = output::inBatches([rows](const output::RowVisitor& visit) {
         for (const QVariantList& row : rows)
             visit(row);
-    };
+    });
     table.closingRow = closing;
     return table;
 }
@@ -352,7 +352,7 @@ TEST(ExportProgressTest, CancelledExportLeavesNothingBehind) {
                                             return written < 1024;
                                         }),
                      output::ExportCancelled);
-        EXPECT_EQ(told, (QList<qint64>{256, 512, 768, 1024}));
+        EXPECT_EQ(told, (QList<qint64>{512, 1024})) << "told after each batch of rows";
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QFileInfo(fileName).fileName()});
         ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
         EXPECT_EQ(existing.readAll(), QByteArray("old"));

@@ -37,9 +37,11 @@ protected:
     QStringList exportedColumn(const QString& field) const {
         QStringList values;
         const int column = model.fieldIndex(field);
-        model.forEachRow([&](const QVariantList& row) {
-            values << (row[column].metaType() == QMetaType::fromType<Money>() ? row[column].value<Money>().toString()
-                                                                              : row[column].toString());
+        model.forEachBatch({column}, [&](store::PackedRows&& rows) {
+            rows.forEachRow([&](const QVariantList& row) {
+                values << (row[0].metaType() == QMetaType::fromType<Money>() ? row[0].value<Money>().toString()
+                                                                             : row[0].toString());
+            });
         });
         return values;
     }
@@ -82,6 +84,35 @@ TEST_F(QueryModelTest, AmountsShowAsExactMoney) {
     EXPECT_EQ(amount.data(Qt::DisplayRole).toString(), QStringLiteral("25.25"));
     EXPECT_EQ(amount.data(QueryModel::ValueRole).value<Money>(), Money::fromUnits(252500));
     EXPECT_EQ(model.headerData(amount.column(), Qt::Horizontal).toString(), QStringLiteral("金额"));
+}
+
+// An export reads chosen fields in its own column order, each cell with the type the database holds: an amount
+// stored as a REAL still comes out as exact Money, and a text keeps a NUL inside it.
+TEST_F(QueryModelTest, ExportBatchesKeepEveryCellAsStored) {
+    model.setSql(Statement(QStringLiteral("select 7 as 编号, 12.34567 as 金额, 1.5 as 比率, "
+                                          "cast(x'E794B200E4B999' as text) as 说明, x'0001' as 图, "
+                                          "null as 备注, 250 as 支出金额")));
+    model.open();
+    QList<QVariantList> rows;
+    model.forEachBatch({1, 0, -1, 3, 4, 5, 6, 2, 99}, [&](store::PackedRows&& batch) {
+        batch.forEachRow([&](const QVariantList& row) { rows << row; });
+    });
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantList expected{QVariant::fromValue(Money::fromUnits(123457)),
+                                qlonglong(7),
+                                QVariant(),
+                                QString::fromUtf8("甲\0乙", 7),
+                                QByteArray("\x00\x01", 2),
+                                QVariant(),
+                                QVariant::fromValue(Money::fromUnits(250)),
+                                1.5,
+                                QVariant()};
+    ASSERT_EQ(rows[0].size(), expected.size());
+    for (qsizetype c = 0; c < expected.size(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(rows[0][c].metaType(), expected[c].metaType());
+        EXPECT_EQ(rows[0][c], expected[c]);
+    }
 }
 
 struct StatementCase {

@@ -14,9 +14,7 @@ QString ledgerFolder(const QString& fallbackName) {
     return folder;
 }
 
-double sqliteMilliseconds(const QString& sql, const QVariantList& bindings) {
-    QElapsedTimer timer;
-    timer.start();
+std::int64_t stepThroughEveryRow(const QString& sql, const QVariantList& bindings) {
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_prepare_v2(store::DM1.ADOConnection1.handle(), utf8.constData(), -1, &stmt, nullptr);
@@ -31,13 +29,23 @@ double sqliteMilliseconds(const QString& sql, const QVariantList& bindings) {
         }
     }
     const int columns = sqlite3_column_count(stmt);
+    std::int64_t rows = 0;
     std::int64_t checksum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
         for (int c = 0; c < columns; ++c)
             checksum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
                                                                     : sqlite3_column_int64(stmt, c);
+    }
     sqlite3_finalize(stmt);
     benchmark::DoNotOptimize(checksum);
+    return rows;
+}
+
+double sqliteMilliseconds(const QString& sql, const QVariantList& bindings) {
+    QElapsedTimer timer;
+    timer.start();
+    stepThroughEveryRow(sql, bindings);
     return double(timer.nsecsElapsed()) / 1e6;
 }
 

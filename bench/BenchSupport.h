@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <functional>
 
 namespace bench {
@@ -14,8 +15,10 @@ namespace bench {
 // created when missing.
 QString ledgerFolder(const QString& fallbackName = QStringLiteral("qandrel-bench"));
 
-// SQLite's own time for a statement through its C API on the ledger open in DM1: prepare, bind the values
-// (numbers as integers, the rest as text), step through every row reading every column, finalise.
+// A statement through SQLite's C API on the ledger open in DM1: prepare, bind the values (numbers as integers,
+// the rest as text), step through every row reading every column, finalise. Returns the rows.
+std::int64_t stepThroughEveryRow(const QString& sql, const QVariantList& bindings = {});
+// The time stepThroughEveryRow takes: SQLite's own time for the statement.
 double sqliteMilliseconds(const QString& sql, const QVariantList& bindings = {});
 double sqliteMilliseconds(const store::Statement& statement);
 

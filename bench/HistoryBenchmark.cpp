@@ -34,34 +34,6 @@ sqlite3* db() {
     return DM1.ADOConnection1.handle();
 }
 
-// Prepares, binds and steps one statement through every row, reading every column; returns the rows.
-std::int64_t step(const QString& sql, const QVariantList& bindings = {}) {
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    sqlite3_prepare_v2(db(), utf8.constData(), -1, &stmt, nullptr);
-    for (int i = 0; i < bindings.size(); ++i) {
-        const QVariant& v = bindings[i];
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-        else {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
-    }
-    const int columns = sqlite3_column_count(stmt);
-    std::int64_t rows = 0;
-    std::int64_t checksum = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < columns; ++c)
-            checksum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
-                                                                    : sqlite3_column_int64(stmt, c);
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(checksum);
-    return rows;
-}
-
 double milliseconds(const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();
@@ -110,9 +82,9 @@ void openHistory(benchmark::State& state) {
         [] {
             for (const QString& list :
                  {reports::historyMerchantList, reports::historyBranchList, reports::historyAccountList})
-                step(list);
-            step(receivableSql);
-            step(payableSql);
+                bench::stepThroughEveryRow(list);
+            bench::stepThroughEveryRow(receivableSql);
+            bench::stepThroughEveryRow(payableSql);
         });
     state.counters["rows"] = DM1.ADOQuery4.rowCount() + DM1.ADOQuery5.rowCount();
 }
@@ -126,8 +98,8 @@ void queryHistory(benchmark::State& state) {
             benchmark::DoNotOptimize(history->grab());
         },
         [] {
-            step(receivableSql);
-            step(payableSql);
+            bench::stepThroughEveryRow(receivableSql);
+            bench::stepThroughEveryRow(payableSql);
         });
 }
 
@@ -138,7 +110,7 @@ void sortHistoryByAmount(benchmark::State& state) {
             history->DBGridEh1->clickTitle(3);
             benchmark::DoNotOptimize(history->grab());
         },
-        [] { step(QStringLiteral("select * from (%1) order by 金额").arg(receivableSql)); });
+        [] { bench::stepThroughEveryRow(QStringLiteral("select * from (%1) order by 金额").arg(receivableSql)); });
 }
 
 void openCashBook(benchmark::State& state) {
@@ -151,8 +123,8 @@ void openCashBook(benchmark::State& state) {
         [] {
             for (const QString& list : {reports::cashBookDescriptionList, reports::cashBookPersonList,
                                         reports::cashBookBranchList, reports::cashBookAccountList})
-                step(list);
-            step(reports::cashBookShowAll);
+                bench::stepThroughEveryRow(list);
+            bench::stepThroughEveryRow(reports::cashBookShowAll);
         });
     state.counters["rows"] = DM1.ADOQuery15.rowCount();
 }
@@ -164,7 +136,7 @@ void showAllCashBook(benchmark::State& state) {
             cashBook->BitBtn3Click();
             benchmark::DoNotOptimize(cashBook->grab());
         },
-        [] { step(reports::cashBookShowAll); });
+        [] { bench::stepThroughEveryRow(reports::cashBookShowAll); });
 }
 
 void sortCashBookByAmount(benchmark::State& state) {
@@ -174,7 +146,10 @@ void sortCashBookByAmount(benchmark::State& state) {
             cashBook->DBGridEh2->clickTitle(2);
             benchmark::DoNotOptimize(cashBook->grab());
         },
-        [] { step(QStringLiteral("select * from (%1) order by 支出金额").arg(reports::cashBookShowAll)); });
+        [] {
+            bench::stepThroughEveryRow(
+                QStringLiteral("select * from (%1) order by 支出金额").arg(reports::cashBookShowAll));
+        });
 }
 
 // The same statements a reversal runs, straight through the C API, in one transaction, on the last row of
@@ -194,12 +169,14 @@ double engineReversal() {
     QElapsedTimer timer;
     timer.start();
     sqlite3_exec(db(), "begin", nullptr, nullptr, nullptr);
-    step(QStringLiteral("select count(*) from 应收款还款记录 where 银行账户=? and 日期=? and 金额=? and "
-                        "类别='应收款结帐' and ifnull(编号,'')=? and ifnull(分店,'')=? and ifnull(商家,'')=?"),
-         {row[3], row[4], row[5], row[0], row[1], row[2]});
-    step(QStringLiteral("select * from 应收款 where 编号=?"), {row[0].toLongLong()});
-    step(QStringLiteral("update 应收款 set 金额=金额+? where 编号=?"), {row[5], row[0].toLongLong()});
-    step(QStringLiteral("delete from 应收款还款记录 where rowid=?"), {rowid});
+    bench::stepThroughEveryRow(
+        QStringLiteral("select count(*) from 应收款还款记录 where 银行账户=? and 日期=? and 金额=? and "
+                       "类别='应收款结帐' and ifnull(编号,'')=? and ifnull(分店,'')=? and ifnull(商家,'')=?"),
+        {row[3], row[4], row[5], row[0], row[1], row[2]});
+    bench::stepThroughEveryRow(QStringLiteral("select * from 应收款 where 编号=?"), {row[0].toLongLong()});
+    bench::stepThroughEveryRow(QStringLiteral("update 应收款 set 金额=金额+? where 编号=?"),
+                               {row[5], row[0].toLongLong()});
+    bench::stepThroughEveryRow(QStringLiteral("delete from 应收款还款记录 where rowid=?"), {rowid});
     sqlite3_exec(db(), "commit", nullptr, nullptr, nullptr);
     return double(timer.nsecsElapsed()) / 1e6;
 }
@@ -217,11 +194,13 @@ double engineDeletion() {
     QElapsedTimer timer;
     timer.start();
     sqlite3_exec(db(), "begin", nullptr, nullptr, nullptr);
-    step(QStringLiteral("select count(*) from 日常支出记录 where ID=? and ifnull(日期,'')=? and ifnull(时间,'')=? "
-                        "and ifnull(支出金额,0)=?"),
-         row);
-    step(QStringLiteral("delete from 应收款还款记录 where (类别='日常收支') and (编号=?)"), {QString::number(id)});
-    step(QStringLiteral("delete from 日常支出记录 where rowid=?"), {id});
+    bench::stepThroughEveryRow(
+        QStringLiteral("select count(*) from 日常支出记录 where ID=? and ifnull(日期,'')=? and ifnull(时间,'')=? "
+                       "and ifnull(支出金额,0)=?"),
+        row);
+    bench::stepThroughEveryRow(QStringLiteral("delete from 应收款还款记录 where (类别='日常收支') and (编号=?)"),
+                               {QString::number(id)});
+    bench::stepThroughEveryRow(QStringLiteral("delete from 日常支出记录 where rowid=?"), {id});
     sqlite3_exec(db(), "commit", nullptr, nullptr, nullptr);
     return double(timer.nsecsElapsed()) / 1e6;
 }

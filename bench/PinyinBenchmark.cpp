@@ -103,19 +103,7 @@ void prepareJournalWithChineseNames() {
 // Prepare, step through every row reading every column, finalise: what a grid's sort costs in the engine.
 void stepThrough(benchmark::State& state, const char* sql) {
     for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(DM1.ADOConnection1.handle(), sql, -1, &stmt, nullptr);
-        const int columns = sqlite3_column_count(stmt);
-        std::int64_t checksum = 0;
-        qint64 rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < columns; ++c)
-                checksum += sqlite3_column_type(stmt, c) == SQLITE_TEXT ? sqlite3_column_bytes(stmt, c)
-                                                                        : sqlite3_column_int64(stmt, c);
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(checksum);
+        const std::int64_t rows = bench::stepThroughEveryRow(QString::fromUtf8(sql));
         state.counters["rows"] = double(rows);
     }
 }

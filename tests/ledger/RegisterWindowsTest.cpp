@@ -1,4 +1,5 @@
 #include "OpenEntries.h"
+#include "PdfText.h"
 #include "TestSupport.h"
 
 #include "ledger/Tyingfukuan.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTableView>
@@ -342,10 +342,7 @@ TEST_P(RegisterWindowsTest, PrintTitlesTheListWithTheStoreNameAndTotalsIt) {
 
     EXPECT_EQ(registerWindow->Edit7->text(), "金源商行" + table());
     EXPECT_EQ(dialogs->modalWindows, (QStringList{"reportPreview", "reportPreview"}));
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("list.pdf"), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    const QString text = testing_support::pdfText(path("list.pdf"));
     for (const QString& expected : {"金源商行" + table(), QStringLiteral("序号 分店 商家 日期 金额 说明"),
                                     QStringLiteral("合计金额： 330.5"), QStringLiteral("1 of 1")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();

@@ -78,18 +78,7 @@ void PrintTo(const DamagedCase& input, std::ostream* out) {
 class DamagedWorkbookTest : public MasterdataTest, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedWorkbookTest, IsRefusedAsDamagedAndImportsNothing) {
-    insertMerchant({QStringLiteral("老客户"), QStringLiteral("客户")});
-    const QStringList before = merchants();
-    const QString file = GetParam().makeFile(folder.path());
-    try {
-        importMerchants(file, QString());
-        ADD_FAILURE() << "imported";
-    } catch (const WorkbookError& error) {
-        for (const QString& part : GetParam().messageParts)
-            EXPECT_TRUE(error.message().contains(part))
-                << error.message().toStdString() << " lacks " << part.toStdString();
-    }
-    EXPECT_EQ(merchants(), before);
+    expectImportRefused(GetParam().makeFile(folder.path()), QString(), GetParam().messageParts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, DamagedWorkbookTest, ::testing::ValuesIn(damagedCases),

@@ -167,6 +167,20 @@ void MasterdataTest::insertMerchant(const QStringList& cells) const {
     ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
 }
 
+void MasterdataTest::expectImportRefused(const QString& file, const QString& sheet, const QStringList& messageParts) {
+    insertMerchant({QStringLiteral("老客户"), QStringLiteral("客户")});
+    const QStringList before = merchants();
+    try {
+        masterdata::importMerchants(file, sheet);
+        ADD_FAILURE() << "imported";
+    } catch (const masterdata::WorkbookError& error) {
+        for (const QString& part : messageParts)
+            EXPECT_TRUE(error.message().contains(part))
+                << error.message().toStdString() << " lacks " << part.toStdString();
+    }
+    EXPECT_EQ(merchants(), before);
+}
+
 QStringList MasterdataTest::merchants() const {
     QSqlQuery query(store::DM1.ADOConnection1.database());
     EXPECT_TRUE(query.exec("select * from 商家 order by rowid"));

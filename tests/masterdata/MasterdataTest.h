@@ -39,6 +39,9 @@ protected:
     void TearDown() override;
 
     void insertMerchant(const QStringList& cells) const;
+    // With one merchant already there, importing `sheet` (empty: the first) of `file` fails with a message
+    // holding every one of `messageParts`, and the merchants stay as they were.
+    void expectImportRefused(const QString& file, const QString& sheet, const QStringList& messageParts);
     // Every merchant as "name|category|contact|phone|address|remark", NULL shown as "<null>", in table order.
     QStringList merchants() const;
     // Shows a window and makes it the active one, so focus moves as for a user.

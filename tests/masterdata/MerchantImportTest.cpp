@@ -188,18 +188,8 @@ void PrintTo(const BadInput& input, std::ostream* out) {
 class BadInputTest : public MasterdataTest, public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(BadInputTest, IsRefusedWithAMessageNamingWhatIsWrongAndImportsNothing) {
-    insertMerchant({QStringLiteral("老客户"), QStringLiteral("客户")});
-    const QStringList before = merchants();
-    const QString file = GetParam().makeFile(folder.path());
-    try {
-        importMerchants(file, QString::fromUtf8(GetParam().sheet));
-        ADD_FAILURE() << "imported";
-    } catch (const WorkbookError& error) {
-        for (const QString& part : GetParam().messageParts)
-            EXPECT_TRUE(error.message().contains(part))
-                << error.message().toStdString() << " lacks " << part.toStdString();
-    }
-    EXPECT_EQ(merchants(), before);
+    expectImportRefused(GetParam().makeFile(folder.path()), QString::fromUtf8(GetParam().sheet),
+                        GetParam().messageParts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workbooks, BadInputTest, ::testing::ValuesIn(badInputs),

@@ -1,5 +1,6 @@
 #include "ExportFileReaders.h"
 #include "LedgerRows.h"
+#include "PdfText.h"
 #include "TestSupport.h"
 #include "output/ReportPreview.h"
 #include "output/ReportRenderer.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStringEncoder>
 #include <QTest>
@@ -32,21 +32,6 @@ protected:
         DM1.ADOQuery15.close();
         ProgramFolderTest::TearDown();
     }
-    // The text of each page line by line, every run of blanks one space.
-    static QStringList pdfPages(const QString& fileName) {
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        EXPECT_EQ(pdftotext.exitCode(), 0);
-        static const QRegularExpression blanks(QStringLiteral("\\s+"));
-        QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
-        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-            pages.removeLast();
-        for (QString& page : pages)
-            page = page.replace(blanks, QStringLiteral(" "));
-        return pages;
-    }
-
     // The first page at 150 dpi, as a user would look at it.
     static QImage firstPage(const QString& fileName) {
         const QString prefix = fileName + QStringLiteral("-page");
@@ -81,7 +66,7 @@ TEST_P(PaginationTest, EveryPageHasCaptionsAndPageOfPagesTheLastTheTotal) {
     const QString fileName = path(QStringLiteral("report.pdf"));
     renderer.writePdf(fileName);
 
-    const QStringList pages = pdfPages(fileName);
+    const QStringList pages = testing_support::pdfPages(fileName);
     ASSERT_EQ(pages.size(), GetParam().pages);
     const QString total = DM1.ADOQuery8.sum(QStringLiteral("金额")).toString();
     int printedRows = 0;
@@ -126,7 +111,7 @@ TEST_F(ReportTest, CashBookShowsItsDatesAndTheNetTotal) {
     const QString fileName = path(QStringLiteral("cash.pdf"));
     renderer.writePdf(fileName);
 
-    const QStringList pages = pdfPages(fileName);
+    const QStringList pages = testing_support::pdfPages(fileName);
     ASSERT_EQ(pages.size(), 1);
     for (const QString& expected : {QStringLiteral("开始日期： 2026-3-1"), QStringLiteral("结束日期： 2026-3-4"),
                                     QStringLiteral("收入/支出金额"), QStringLiteral("打印日期： 2026-03-04 09:30:00"),
@@ -153,7 +138,9 @@ TEST_F(ReportTest, PrintPutsTheStoreNameIntoTheTitleBoxAndShowsThePreview) {
 
     EXPECT_EQ(Edit7.text(), QStringLiteral("金源商行应收款"));
     EXPECT_EQ(dialogs->fileRequests.first().directory, QStringLiteral("金源商行应收款.pdf"));
-    EXPECT_TRUE(pdfPages(path(QStringLiteral("预览.pdf"))).value(0).contains(QStringLiteral("金源商行应收款")));
+    EXPECT_TRUE(testing_support::pdfPages(path(QStringLiteral("预览.pdf")))
+                    .value(0)
+                    .contains(QStringLiteral("金源商行应收款")));
     const QList<QStringList> expected{{"序号", "分店", "商家", "日期", "金额", "说明"},
                                       {"1", "总店", "商家0", "2025-01-01", "0.25", "第0笔"},
                                       {"2", "总店", "商家1", "2025-01-02", "1.25", "第1笔"},
@@ -202,7 +189,7 @@ TEST_P(ReportFontTest, PdfTextReadsBackAsWritten) {
     const QString fileName = path(QStringLiteral("fonts.pdf"));
     renderer.writePdf(fileName);
 
-    const QString page = pdfPages(fileName).value(0);
+    const QString page = testing_support::pdfPages(fileName).value(0);
     for (const QString& expected :
          {text, QStringLiteral("序号 分店 商家 日期 金额 说明"), QStringLiteral("合计金额：")})
         EXPECT_TRUE(page.contains(expected)) << expected.toStdString() << " in " << page.toStdString();

@@ -1,4 +1,5 @@
 #include "AgingTestSupport.h"
+#include "PdfText.h"
 
 #include "access/PermissionFlags.h"
 #include "output/ReportPreview.h"
@@ -21,9 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -36,21 +35,6 @@ using reports::StatementWindow;
 using store::DM1;
 
 const QDate asOf(2026, 3, 4); // the tests' today
-
-// The text of each page, every run of blanks one space.
-QStringList pdfPages(const QString& fileName) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-    EXPECT_TRUE(pdftotext.waitForFinished(30000));
-    EXPECT_EQ(pdftotext.exitCode(), 0);
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    for (QString& page : pages)
-        page = page.replace(blanks, QStringLiteral(" "));
-    return pages;
-}
 
 // A grid's rows as its cells joined by '|', in the grid's order.
 QStringList gridRows(const ui::DataGrid& grid) {
@@ -198,7 +182,7 @@ TEST_F(AgingWindowTest, PrintedOverviewCarriesTitleConditionsRowsAndTotals) {
     window->printButton->click();
 
     EXPECT_EQ(window->titleBox->text(), "金源商行应收账款账龄分析表");
-    const QStringList pages = pdfPages(file);
+    const QStringList pages = testing_support::pdfPages(file);
     ASSERT_EQ(pages.size(), 1);
     for (const char* expected :
          {"金源商行应收账款账龄分析表", "截止日期：2026-03-04", "分店：全部分店",
@@ -233,7 +217,7 @@ TEST_F(StatementWindowTest, PdfCarriesTitleMerchantRowsSettlementsBucketsAndTota
     statement.pdfButton->click();
     EXPECT_EQ(dialogs->fileRequests.value(0).directory, "甲应收款对账单20260304.pdf");
     EXPECT_EQ(dialogs->only().text, "对账单已保存：" + file + ".pdf");
-    const QStringList pages = pdfPages(file + ".pdf");
+    const QStringList pages = testing_support::pdfPages(file + ".pdf");
     ASSERT_EQ(pages.size(), 1);
     for (const char* expected : {"金源商行应收款对账单",
                                  "商家：甲",
@@ -289,7 +273,7 @@ TEST_F(StatementWindowTest, PicturesOnePerPageOfThePageSize) {
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("丙-%1.png").arg(pages + 1))));
     dialogs->nextFile(ui::FileDialogResult{path("丙.pdf"), 1});
     statement.pdfButton->click();
-    const QStringList pdf = pdfPages(path("丙.pdf"));
+    const QStringList pdf = testing_support::pdfPages(path("丙.pdf"));
     ASSERT_EQ(pdf.size(), pages);
     EXPECT_TRUE(pdf[1].contains("一、未结款项（截至 2026-03-04）（续）")) << pdf[1].toStdString();
     EXPECT_TRUE(pdf[1].contains("序号 日期 分店 账龄(天) 金额 说明"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PdfText.h"
 #include "TestSupport.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
@@ -9,8 +10,6 @@
 #include <QDate>
 #include <QFile>
 #include <QFont>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
@@ -122,25 +121,6 @@ protected:
         EXPECT_EQ(shown.text, QStringLiteral("导出数据成功！"));
         EXPECT_EQ(shown.caption, QStringLiteral("提示"));
         EXPECT_EQ(shown.icon, ui::Icon::Information);
-    }
-};
-
-// Reads a PDF's text as a user would copy it, set in the program's own fonts.
-class PdfText {
-public:
-    // The text of each page, every run of blanks one space.
-    static QStringList pages(const QString& fileName) {
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        EXPECT_EQ(pdftotext.exitCode(), 0);
-        static const QRegularExpression blanks(QStringLiteral("\\s+"));
-        QStringList result = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
-        if (!result.isEmpty() && result.last().trimmed().isEmpty())
-            result.removeLast();
-        for (QString& page : result)
-            page.replace(blanks, QStringLiteral(" "));
-        return result;
     }
 };
 

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "TestSupport.h"
 
 #include "access/CurrentOperator.h"
@@ -17,7 +18,6 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTest>
@@ -362,11 +362,7 @@ TEST_F(TlishijiluTest, PrintsEachListUnderTheStoreNameAndExportsEachGrid) {
     EXPECT_EQ(window->Edit8->text(), QStringLiteral("金源商行应付款结账记录"));
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("金源商行应收款结账记录"));
     EXPECT_EQ(dialogs->modalWindows, (QStringList{"reportPreview", "reportPreview"}));
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path(QStringLiteral("payables.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(pdftotext.waitForFinished(30000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    const QString text = testing_support::pdfText(path(QStringLiteral("payables.pdf")));
     for (const QString& expected :
          {QStringLiteral("金源商行应付款结账记录"), QStringLiteral("序号 分店 商家 日期 金额 经手人 说明 银行账户"),
           QStringLiteral("1 总店 丙 2026-01-20 -20 张三 收 现金账户"), QStringLiteral("合计金额： -20")})

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "TestSupport.h"
 
 #include "access/CurrentOperator.h"
@@ -17,7 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTest>
@@ -256,11 +256,7 @@ TEST_F(TshouzhibaobiaoTest, PrintsTheListWithTheRangeOfTheLastQueryAndExportsIt)
                          [](QDialog& preview) { static_cast<output::ReportPreview&>(preview).saveAsPdf(); });
         dialogs->nextFile(ui::FileDialogResult{path(name), 1});
         window->BitBtn5->click();
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"),
-                        {QStringLiteral("-layout"), path(name + ".pdf"), QStringLiteral("-")});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        return testing_support::pdfText(path(name + ".pdf"));
     };
     const QString all = printToPdf(QStringLiteral("all"));
     window->CheckBox1->setChecked(false);

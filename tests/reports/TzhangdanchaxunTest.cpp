@@ -256,7 +256,7 @@ TEST_F(TzhangdanchaxunTest, PrintingABillOverThreePagesRepeatsTheCaptionsAndCoun
     window->BitBtn4->click();
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("金源商行应收款账单"));
 
-    const QStringList pages = testing_support::PdfText::pages(path(QStringLiteral("账单.pdf")));
+    const QStringList pages = testing_support::pdfPages(path(QStringLiteral("账单.pdf")));
     ASSERT_EQ(pages.size(), 3);
     for (int p = 0; p < pages.size(); ++p) {
         SCOPED_TRACE(pages[p].toStdString());
@@ -281,7 +281,7 @@ TEST_F(TzhangdanchaxunTest, PrintingPayablesTitlesThemAndPrintsTheFilteredRows) 
     EXPECT_EQ(window->Edit8->text(), QStringLiteral("应付款账单")) << "no store name: the title alone";
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("应收款账单")) << "the other title box keeps its text";
 
-    const QStringList pages = testing_support::PdfText::pages(path(QStringLiteral("应付.pdf")));
+    const QStringList pages = testing_support::pdfPages(path(QStringLiteral("应付.pdf")));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("应付款账单")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("1 总店 丙 2026-03-02 40")));

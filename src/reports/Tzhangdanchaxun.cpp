@@ -102,12 +102,7 @@ void Tzhangdanchaxun::buildLayout() {
     auto* branchLayout = new QHBoxLayout(branchGroup);
     branchLayout->addWidget(new QLabel(QStringLiteral("分店")));
     branchLayout->addWidget(ComboBox2, 1);
-    auto* dates = new QGridLayout;
-    dates->addWidget(new QLabel(QStringLiteral("开始日期")), 0, 0);
-    dates->addWidget(DateTimePicker1, 0, 1);
-    dates->addWidget(new QLabel(QStringLiteral("结束日期")), 1, 0);
-    dates->addWidget(DateTimePicker2, 1, 1);
-    dates->addWidget(CheckBox1, 2, 0, 1, 2);
+    auto* dates = dateRange(DateTimePicker1, DateTimePicker2, CheckBox1);
 
     auto* conditions = named(new QGroupBox(QStringLiteral("设置查询条件")), "GroupBox1");
     auto* conditionsLayout = new QHBoxLayout(conditions);

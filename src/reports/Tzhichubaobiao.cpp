@@ -81,12 +81,7 @@ void Tzhichubaobiao::buildLayout() {
     }
     redBold(*Label4);
 
-    auto* dates = new QGridLayout;
-    dates->addWidget(new QLabel(QStringLiteral("开始日期")), 0, 0);
-    dates->addWidget(DateTimePicker1, 0, 1);
-    dates->addWidget(new QLabel(QStringLiteral("结束日期")), 1, 0);
-    dates->addWidget(DateTimePicker2, 1, 1);
-    dates->addWidget(CheckBox1, 2, 0, 1, 2);
+    auto* dates = dateRange(DateTimePicker1, DateTimePicker2, CheckBox1);
 
     auto* names = new QGridLayout;
     names->addWidget(new QLabel(QStringLiteral("商家")), 0, 0);

@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 
+class QCheckBox;
 class QDateEdit;
+class QGridLayout;
 class QGroupBox;
 class QWidget;
 
@@ -16,6 +18,8 @@ void redText(QWidget& widget);
 void redBold(QWidget& widget);
 // A date picker with its calendar, wide enough for the whole date.
 QDateEdit* datePicker(const char* name);
+// A date range laid out as the query windows show it: "开始日期" over "结束日期", with the "all dates" box below.
+QGridLayout* dateRange(QDateEdit* from, QDateEdit* to, QCheckBox* allDates);
 // An editable filter list that keeps typed text out of its items, wide enough for `length` characters.
 template <typename Box = QComboBox> Box* filterList(const char* name, int length = 12) {
     auto* list = new Box;

@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "LedgerGenerator.h"
+#include "access/CurrentOperator.h"
 #include "store/TDM1.h"
 
 #include <QDir>
@@ -92,6 +94,20 @@ void ConfirmingDialogs::tell(const QString& text, const QString&, ui::Icon icon)
 void ConfirmingDialogs::showMessage(const QString& text) {
     if (plainMessagesAreErrors_)
         errors << text;
+}
+
+void ConfirmingDialogs::skipOnErrors(benchmark::State& state) const {
+    if (!errors.isEmpty())
+        state.SkipWithError(errors.join(u'|').toStdString().c_str());
+}
+
+ConfirmingDialogs* startAsAdministrator(bool plainMessagesAreErrors) {
+    auto dialogs = std::make_unique<ConfirmingDialogs>(plainMessagesAreErrors);
+    ConfirmingDialogs* installed = dialogs.get();
+    ui::installDialogs(std::move(dialogs));
+    operators::setCurrentOperator({QStringLiteral("系统管理员"), QString()});
+    openSyntheticLedger(ledgerFolder() + "/zhangwu.mdb");
+    return installed;
 }
 
 } // namespace bench

@@ -50,10 +50,17 @@ public:
     std::optional<QColor> chooseColor(const QColor&) override { return {}; }
     void showModal(QDialog&) override {}
 
+    // Marks the benchmark as failed with the error messages shown so far, if any.
+    void skipOnErrors(benchmark::State& state) const;
+
     QStringList errors;
 
 private:
     bool plainMessagesAreErrors_;
 };
+
+// The start of a benchmark that works through windows: these dialogs installed (and returned), the
+// administrator logged in and the synthetic ledger open.
+ConfirmingDialogs* startAsAdministrator(bool plainMessagesAreErrors = false);
 
 } // namespace bench

@@ -4,8 +4,6 @@
 // The bookings and transfers are written to a copy of the ledger, so the cached one stays as generated.
 // Beside each figure: the time the SQLite C API alone needs for the same statements in the same run.
 #include "BenchSupport.h"
-#include "LedgerGenerator.h"
-#include "access/CurrentOperator.h"
 #include "funds/Balances.h"
 #include "funds/Tjiecunbaobiao.h"
 #include "funds/Transfers.h"
@@ -14,7 +12,6 @@
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
 #include "ui/DataGrid.h"
-#include "ui/Dialogs.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QApplication>
@@ -53,8 +50,7 @@ double sqliteExecMs(const QStringList& statements, int times) {
 void measure(benchmark::State& state, double engineMs, const std::function<void()>& prepare,
              const std::function<void()>& work) {
     bench::measureAgainst(state, engineMs, prepare, work);
-    if (!dialogs->errors.isEmpty())
-        state.SkipWithError(dialogs->errors.first().toStdString().c_str());
+    dialogs->skipOnErrors(state);
 }
 
 // Showing the window opens the list and paints its rows and footer.
@@ -152,11 +148,7 @@ void reopenListAfterTransfer(benchmark::State& state) {
 int main(int argc, char** argv) {
     bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
-    auto silent = std::make_unique<bench::ConfirmingDialogs>(true);
-    dialogs = silent.get();
-    ui::installDialogs(std::move(silent));
-    operators::setCurrentOperator({QStringLiteral("系统管理员"), QString()});
-    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
+    dialogs = bench::startAsAdministrator(true);
     DM1.close();
     const QString copy = bench::ledgerFolder() + "/funds-copy.mdb";
     QFile::remove(copy);

@@ -5,15 +5,12 @@
 // Beside each figure: the time the SQLite C API alone needs for the same statements in the same run, and our
 // time divided by it. The reversal and the deletion run on a copy of the ledger, so the cached one stays whole.
 #include "BenchSupport.h"
-#include "LedgerGenerator.h"
-#include "access/CurrentOperator.h"
 #include "reports/CashBookStatements.h"
 #include "reports/HistoryStatements.h"
 #include "reports/Tlishijilu.h"
 #include "reports/Tshouzhibaobiao.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
-#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,8 +55,7 @@ void measure(benchmark::State& state, const std::function<void()>& prepare, cons
         sqlite += engineMilliseconds() / 3;
     state.counters["sqlite_ms"] = sqlite;
     state.counters["ratio"] = ours / sqlite;
-    if (!dialogs->errors.isEmpty())
-        state.SkipWithError(dialogs->errors.join(u'|').toStdString().c_str());
+    dialogs->skipOnErrors(state);
 }
 
 // As measure(), with the engine's time taken around `statements`.
@@ -250,11 +246,7 @@ void deleteBooking(benchmark::State& state) {
 int main(int argc, char** argv) {
     bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
-    auto confirming = std::make_unique<bench::ConfirmingDialogs>();
-    dialogs = confirming.get();
-    ui::installDialogs(std::move(confirming));
-    operators::setCurrentOperator({QStringLiteral("系统管理员"), QString()});
-    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
+    dialogs = bench::startAsAdministrator();
     {
         reports::Tlishijilu historyWindow;
         reports::Tshouzhibaobiao cashBookWindow;

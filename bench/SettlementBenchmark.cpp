@@ -3,12 +3,9 @@
 //   settlement_bench   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
 // The batch settlement runs on a copy of the ledger, so the cached one keeps its entries.
 #include "BenchSupport.h"
-#include "LedgerGenerator.h"
-#include "access/CurrentOperator.h"
 #include "ledger/TickableEntries.h"
 #include "ledger/Tshoujiezhang.h"
 #include "store/TDM1.h"
-#include "ui/Dialogs.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QApplication>
@@ -79,8 +76,7 @@ void batchOfThousand(benchmark::State& state) {
             window->ComboBox2->setEditText(QStringLiteral("现金账户"));
         },
         [] { window->BitBtn6->click(); });
-    if (!dialogs->errors.isEmpty())
-        state.SkipWithError(dialogs->errors.first().toStdString().c_str());
+    dialogs->skipOnErrors(state);
     if (window->entries().rowCount() != 199'000)
         state.SkipWithError("the batch did not settle 1000 entries");
 }
@@ -90,11 +86,7 @@ void batchOfThousand(benchmark::State& state) {
 int main(int argc, char** argv) {
     bench::useOffscreenUnlessSet();
     QApplication application(argc, argv);
-    auto confirming = std::make_unique<bench::ConfirmingDialogs>();
-    dialogs = confirming.get();
-    ui::installDialogs(std::move(confirming));
-    operators::setCurrentOperator({QStringLiteral("系统管理员"), QString()});
-    bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
+    dialogs = bench::startAsAdministrator();
     {
         ledger::Tshoujiezhang settlement;
         settlement.resize(1024, 672);

@@ -1,5 +1,6 @@
 set(BILL_QUERY_SOURCES
     BillQueryWindows.cpp
+    DateRange.h
     BillStatements.h BillStatements.cpp
     MovementStatements.h MovementStatements.cpp
     FilterLists.h FilterLists.cpp

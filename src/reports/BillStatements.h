@@ -1,18 +1,12 @@
 #pragma once
 
+#include "reports/DateRange.h"
 #include "store/Statement.h"
 
-#include <QDate>
 #include <QString>
 #include <optional>
 
 namespace reports {
-
-// Both ends are included.
-struct DateRange {
-    QDate from;
-    QDate to;
-};
 
 // What the bill query filters by; an empty optional means "all".
 struct BillFilter {

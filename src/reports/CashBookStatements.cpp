@@ -35,7 +35,7 @@ QString conditionText(Piece piece, CashKind kind) {
 } // namespace
 
 store::Statement cashBookStatement(const CashBookFilter& filter) {
-    const bool datesApply = filter.from && filter.to;
+    const bool datesApply = filter.dates.has_value();
     auto applies = [&](Piece piece) {
         switch (piece) {
         case Piece::Account:
@@ -130,7 +130,7 @@ store::Statement cashBookStatement(const CashBookFilter& filter) {
     if (filter.description)
         statement.text(QStringLiteral("description"), *filter.description);
     if (datesApply)
-        statement.date(QStringLiteral("from"), *filter.from).date(QStringLiteral("to"), *filter.to);
+        statement.date(QStringLiteral("from"), filter.dates->from).date(QStringLiteral("to"), filter.dates->to);
     return statement;
 }
 

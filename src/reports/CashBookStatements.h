@@ -1,8 +1,8 @@
 #pragma once
 
+#include "reports/DateRange.h"
 #include "store/Statement.h"
 
-#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -18,9 +18,7 @@ struct CashBookFilter {
     std::optional<QString> branch;
     std::optional<QString> person;
     std::optional<QString> description;
-    // Set unless "查询全部日期" is ticked.
-    std::optional<QDate> from;
-    std::optional<QDate> to;
+    std::optional<DateRange> dates; // set unless "查询全部日期" is ticked
 };
 
 // The cash-book rows that pass the filter, ordered by person and date. A booking of 0 counts as income and

@@ -25,7 +25,7 @@ int blanksBefore(Piece piece, Piece previous, bool payables, bool datesApply) {
 
 store::Statement settlementHistoryStatement(const ledger::SettlementSide& side, const HistoryFilter& filter) {
     const bool payables = side.journalSign < 0;
-    const bool datesApply = filter.from && filter.to;
+    const bool datesApply = filter.dates.has_value();
     const QString category = QStringLiteral("类别='%1'").arg(side.category);
 
     QList<std::pair<Piece, QString>> conditions;
@@ -61,7 +61,7 @@ store::Statement settlementHistoryStatement(const ledger::SettlementSide& side, 
     if (filter.merchant)
         statement.text(QStringLiteral("merchant"), *filter.merchant);
     if (datesApply)
-        statement.date(QStringLiteral("from"), *filter.from).date(QStringLiteral("to"), *filter.to);
+        statement.date(QStringLiteral("from"), filter.dates->from).date(QStringLiteral("to"), filter.dates->to);
     return statement;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ledger/Settlement.h"
+#include "reports/DateRange.h"
 #include "store/Statement.h"
 
-#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -14,9 +14,7 @@ struct HistoryFilter {
     std::optional<QString> account;
     std::optional<QString> branch;
     std::optional<QString> merchant;
-    // Set unless "查询全部日期" is ticked.
-    std::optional<QDate> from;
-    std::optional<QDate> to;
+    std::optional<DateRange> dates; // set unless "查询全部日期" is ticked
 };
 
 // The settlements of one side (receivables or payables) that pass the filter, ordered by date.

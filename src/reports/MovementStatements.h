@@ -1,6 +1,7 @@
 #pragma once
 
-#include "reports/BillStatements.h"
+#include "reports/DateRange.h"
+#include "store/Statement.h"
 
 #include <QString>
 #include <optional>

@@ -215,10 +215,7 @@ void Tlishijilu::BitBtn1Click() {
     filter.account = filterValue(*ComboBox3);
     filter.branch = filterValue(*ComboBox2);
     filter.merchant = filterValue(*ComboBox1);
-    if (!CheckBox1->isChecked()) {
-        filter.from = DateTimePicker1->date();
-        filter.to = DateTimePicker2->date();
-    }
+    filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     openQuery(DM1.ADOQuery4, settlementHistoryStatement(ledger::receivables(), filter));
     openQuery(DM1.ADOQuery5, settlementHistoryStatement(ledger::payables(), filter));
 }

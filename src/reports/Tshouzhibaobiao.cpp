@@ -223,10 +223,7 @@ void Tshouzhibaobiao::BitBtn1Click() {
     filter.branch = chosen(*ComboBox3);
     filter.person = chosen(*ComboBox2);
     filter.description = chosen(*ComboBox1);
-    if (!CheckBox1->isChecked()) {
-        filter.from = DateTimePicker1->date();
-        filter.to = DateTimePicker2->date();
-    }
+    filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     DM1.ADOQuery15.close();
     DM1.ADOQuery15.setSql(cashBookStatement(filter));
     DM1.ADOQuery15.open();

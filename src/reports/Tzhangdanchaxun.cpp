@@ -202,8 +202,7 @@ BillFilter Tzhangdanchaxun::filter() const {
     BillFilter filter;
     filter.branch = filterValue(*ComboBox2);
     filter.merchant = filterValue(*ComboBox1);
-    if (!CheckBox1->isChecked())
-        filter.dates = DateRange{DateTimePicker1->date(), DateTimePicker2->date()};
+    filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     return filter;
 }
 

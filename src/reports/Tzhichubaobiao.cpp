@@ -180,8 +180,7 @@ MovementFilter Tzhichubaobiao::filter() const {
     filter.merchant = filterValue(*ComboBox1);
     if (ComboBox4->currentIndex() > 0)
         filter.category = ComboBox4->currentText();
-    if (!CheckBox1->isChecked())
-        filter.dates = DateRange{DateTimePicker1->date(), DateTimePicker2->date()};
+    filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     return filter;
 }
 

@@ -57,4 +57,10 @@ QGridLayout* dateRange(QDateEdit* from, QDateEdit* to, QCheckBox* allDates) {
     return dates;
 }
 
+std::optional<DateRange> chosenDates(const QDateEdit& from, const QDateEdit& to, const QCheckBox& allDates) {
+    if (allDates.isChecked())
+        return std::nullopt;
+    return DateRange{from.date(), to.date()};
+}
+
 } // namespace reports

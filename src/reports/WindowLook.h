@@ -1,6 +1,9 @@
 #pragma once
 
+#include "reports/DateRange.h"
+
 #include <QComboBox>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -20,6 +23,8 @@ void redBold(QWidget& widget);
 QDateEdit* datePicker(const char* name);
 // A date range laid out as the query windows show it: "开始日期" over "结束日期", with the "all dates" box below.
 QGridLayout* dateRange(QDateEdit* from, QDateEdit* to, QCheckBox* allDates);
+// The period the pickers show, or none while "all dates" is ticked.
+std::optional<DateRange> chosenDates(const QDateEdit& from, const QDateEdit& to, const QCheckBox& allDates);
 // An editable filter list that keeps typed text out of its items, wide enough for `length` characters.
 template <typename Box = QComboBox> Box* filterList(const char* name, int length = 12) {
     auto* list = new Box;

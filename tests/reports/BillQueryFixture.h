@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFont>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
@@ -96,6 +97,16 @@ protected:
         for (const ui::GridColumn& column : grid.columns())
             result << column.width;
         return result;
+    }
+    // Types `text` over the list's selected text, as a user does.
+    static void typeOver(QComboBox& list, const QString& text) {
+        list.lineEdit()->selectAll();
+        list.lineEdit()->insert(text);
+    }
+    // Chooses the item `text`, which must be in the list below its "all" item.
+    static void choose(QComboBox& list, const QString& text) {
+        list.setCurrentIndex(list.findText(text));
+        ASSERT_GT(list.currentIndex(), 0) << text.toStdString();
     }
     static QStringList items(const QComboBox& list) {
         QStringList result;

@@ -121,10 +121,8 @@ protected:
             f.branch = QStringLiteral("{branch}");
         if (c.merchant)
             f.merchant = QStringLiteral("{merchant}");
-        if (!c.allDates) {
-            f.from = from;
-            f.to = to;
-        }
+        if (!c.allDates)
+            f.dates = reports::DateRange{from, to};
         return f;
     }
 };
@@ -167,10 +165,8 @@ CashBookFilter cashFilter(CashKind kind, int applied) {
         f.person = QStringLiteral("{person}");
     if (applied & description)
         f.description = QStringLiteral("{description}");
-    if (applied & dates) {
-        f.from = from;
-        f.to = to;
-    }
+    if (applied & dates)
+        f.dates = reports::DateRange{from, to};
     return f;
 }
 

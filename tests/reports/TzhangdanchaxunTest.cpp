@@ -117,19 +117,12 @@ class BillFilterTest : public TzhangdanchaxunTest, public testing::WithParamInte
 TEST_P(BillFilterTest, BothListsShowTheEntriesThatPass) {
     const FilterCase& c = GetParam();
     window->show();
-    auto set = [](ui::RefillingComboBox* list, const char* text, bool typed) {
-        if (!text)
-            return;
-        if (typed) {
-            list->lineEdit()->selectAll();
-            list->lineEdit()->insert(QString::fromUtf8(text)); // typed over the selected text
-        } else {
-            list->setCurrentIndex(list->findText(QString::fromUtf8(text)));
-            ASSERT_GT(list->currentIndex(), 0);
-        }
+    auto set = [](QComboBox& list, const char* text, bool typed) {
+        if (text)
+            typed ? typeOver(list, QString::fromUtf8(text)) : choose(list, QString::fromUtf8(text));
     };
-    set(window->ComboBox1, c.merchant, c.typedMerchant);
-    set(window->ComboBox2, c.branch, c.typedBranch);
+    set(*window->ComboBox1, c.merchant, c.typedMerchant);
+    set(*window->ComboBox2, c.branch, c.typedBranch);
     window->DateTimePicker1->setDate(c.from);
     window->DateTimePicker2->setDate(c.to);
     window->CheckBox1->setChecked(c.allDates);
@@ -202,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TzhangdanchaxunTest, EnterInAFilterRunsTheQuery) {
     showActive();
     window->ComboBox1->setFocus();
-    window->ComboBox1->lineEdit()->selectAll();
-    window->ComboBox1->lineEdit()->insert(QStringLiteral("乙")); // typed over the selected text
+    typeOver(*window->ComboBox1, QStringLiteral("乙"));
     QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Return);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(listed(*window->DBGridEh1), QStringList{"2026-02-28|乙"});

@@ -117,21 +117,15 @@ class MovementFilterTest : public TzhichubaobiaoTest, public testing::WithParamI
 TEST_P(MovementFilterTest, ListsTheJournalRowsThatPass) {
     const MovementCase& c = GetParam();
     window->show();
-    auto set = [](ui::RefillingComboBox* list, const char* text) {
+    auto set = [](QComboBox& list, const char* text) {
         if (!text)
             return;
         const QString value = QString::fromUtf8(text);
-        if (value.startsWith(u'~')) {
-            list->lineEdit()->selectAll();
-            list->lineEdit()->insert(value.mid(1)); // typed over the selected text
-        } else {
-            list->setCurrentIndex(list->findText(value));
-            ASSERT_GT(list->currentIndex(), 0) << text;
-        }
+        value.startsWith(u'~') ? typeOver(list, value.mid(1)) : choose(list, value);
     };
-    set(window->ComboBox3, c.account);
-    set(window->ComboBox2, c.branch);
-    set(window->ComboBox1, c.merchant);
+    set(*window->ComboBox3, c.account);
+    set(*window->ComboBox2, c.branch);
+    set(*window->ComboBox1, c.merchant);
     window->ComboBox4->setCurrentIndex(c.category);
     window->DateTimePicker1->setDate(c.from);
     window->DateTimePicker2->setDate(c.to);
@@ -220,8 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TzhichubaobiaoTest, TransfersSetMerchantAndBranchBackToAll) {
     window->show();
     window->ComboBox1->setCurrentIndex(window->ComboBox1->findText(QStringLiteral("甲")));
-    window->ComboBox2->lineEdit()->selectAll();
-    window->ComboBox2->lineEdit()->insert(QStringLiteral("总店")); // typed over the selected text
+    typeOver(*window->ComboBox2, QStringLiteral("总店"));
     window->ComboBox4->setCurrentIndex(1);
     window->BitBtn1->click();
     EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("全部商家"));
@@ -229,8 +222,7 @@ TEST_F(TzhichubaobiaoTest, TransfersSetMerchantAndBranchBackToAll) {
     EXPECT_EQ(listed(), (QStringList{"工行账户|2026-03-04|500", "现金账户|2026-03-04|-500"}));
     EXPECT_EQ(footer(*window->DBGridEh1)[4], QStringLiteral("0"));
 
-    window->ComboBox1->lineEdit()->selectAll();
-    window->ComboBox1->lineEdit()->insert(QStringLiteral("乙")); // typed over the selected text
+    typeOver(*window->ComboBox1, QStringLiteral("乙"));
     window->CheckBox1->setChecked(false);
     window->DateTimePicker1->setDate(QDate(2026, 3, 5));
     window->DateTimePicker2->setDate(QDate(2026, 3, 6));

@@ -1,3 +1,4 @@
+#include "CashBookRows.h"
 #include "TestSupport.h"
 
 #include "ledger/Settlement.h"
@@ -197,21 +198,9 @@ INSTANTIATE_TEST_SUITE_P(BothSides, SettlementReversal,
 
 class BookingDeletion : public testing_support::ProgramFolderTest {
 protected:
-    // A booking as the cash-book window writes it: the cash-book row and its journal row.
-    void book(int id, const char* amount, const char* time = "10:00:00") {
-        DM1.ADOall.setSql(Statement("insert into 日常支出记录([分店],[ID],[银行账户],[支出金额],[提款人],[经手人],"
-                                    "[支出说明],[日期],[时间]) values ('总店',{id},'现金账户',{a},'李四','王五','房租',"
-                                    "'2026-02-01','{t}')")
-                              .integer("id", id)
-                              .number("a", QString::fromLatin1(amount))
-                              .text("t", QString::fromLatin1(time)));
-        DM1.ADOall.execSql();
-        DM1.ADOall.setSql(
-            Statement("insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[金额],[经手人]) "
-                      "values ('{id}','总店','日常收支','现金账户','2026-02-01',{a},'王五')")
-                .text("id", QString::number(id))
-                .number("a", QString::fromLatin1(amount)));
-        DM1.ADOall.execSql();
+    // A booking of 李四's rent from the cash account.
+    static void book(int id, const char* amount, const char* time = "10:00:00") {
+        reports_testing::writeBooking(id, "总店", "现金账户", amount, "李四", "房租", "2026-02-01", time);
     }
     void openCashBook() {
         DM1.ADOQuery15.close();

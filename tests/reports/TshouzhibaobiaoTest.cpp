@@ -1,3 +1,4 @@
+#include "CashBookRows.h"
 #include "PdfText.h"
 #include "TestSupport.h"
 
@@ -24,8 +25,8 @@
 
 namespace {
 
+using reports_testing::writeBooking;
 using store::DM1;
-using store::Statement;
 using testing_support::Shown;
 
 QString utf8(const char* text) {
@@ -43,10 +44,10 @@ protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
         operators::setCurrentOperator({operators::administratorName, QString()});
-        book(1, "总店", "现金账户", "-25.5", "李四", "房租", "2026-02-01", "10:00:00");
-        book(2, "城东店", "银行", "100", "张三", "货款", "2026-01-15", "09:00:00");
-        book(3, "总店", "现金账户", "0", "李四", "调整", "2026-01-20", "11:00:00");
-        book(4, "总店", "银行", "-7", "张三", "房租", "2026-03-04", "08:00:00");
+        writeBooking(1, "总店", "现金账户", "-25.5", "李四", "房租", "2026-02-01", "10:00:00");
+        writeBooking(2, "城东店", "银行", "100", "张三", "货款", "2026-01-15", "09:00:00");
+        writeBooking(3, "总店", "现金账户", "0", "李四", "调整", "2026-01-20", "11:00:00");
+        writeBooking(4, "总店", "银行", "-7", "张三", "房租", "2026-03-04", "08:00:00");
         window = std::make_unique<reports::Tshouzhibaobiao>();
         window->show();
     }
@@ -56,32 +57,6 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    // A booking as the cash-book entry writes it: the cash-book row and its journal row.
-    static void book(int id, const char* branch, const char* account, const char* amount, const char* person,
-                     const char* description, const char* date, const char* time) {
-        DM1.ADOall.setSql(
-            Statement("insert into 日常支出记录([分店],[ID],[银行账户],[支出金额],[提款人],[经手人],"
-                      "[支出说明],[日期],[时间]) values ('{b}',{id},'{a}',{m},'{p}','王五','{d}','{date}',"
-                      "'{t}')")
-                .text("b", utf8(branch))
-                .integer("id", id)
-                .text("a", utf8(account))
-                .number("m", QString::fromLatin1(amount))
-                .text("p", utf8(person))
-                .text("d", utf8(description))
-                .text("date", QString::fromLatin1(date))
-                .text("t", QString::fromLatin1(time)));
-        DM1.ADOall.execSql();
-        DM1.ADOall.setSql(
-            Statement("insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[金额],[经手人]) "
-                      "values ('{id}','{b}','日常收支','{a}','{date}',{m},'王五')")
-                .text("id", QString::number(id))
-                .text("b", utf8(branch))
-                .text("a", utf8(account))
-                .text("date", QString::fromLatin1(date))
-                .number("m", QString::fromLatin1(amount)));
-        DM1.ADOall.execSql();
-    }
     static QStringList items(const QComboBox* list) {
         QStringList texts;
         for (int i = 0; i < list->count(); ++i)

@@ -496,12 +496,11 @@ void QueryModel::deleteRow(int row) {
         throw DbError(QStringLiteral("没有当前记录，无法删除"));
     if (!shape_.table)
         throw DbError(QStringLiteral("这个查询结果中的记录不能直接删除"));
+    const std::optional<qint64> rowid = rowidAt(row);
+    if (!rowid)
+        throw DbError(QStringLiteral("没有当前记录，无法删除"));
     const Page& p = page(row / rowsPerPage);
     const int inPage = row % rowsPerPage;
-    // Rows deleted behind the grid's back leave a reloaded page shorter than the count it was shown with.
-    if (inPage >= p.rows)
-        throw DbError(QStringLiteral("没有当前记录，无法删除"));
-    const qint64 rowid = p.rowids[std::size_t(inPage)];
     std::map<QString, Money> removed;
     for (const auto& entry : sums_) {
         const QVariant amount = p.cells[std::size_t(inPage * fields_.size() + fieldIndex(entry.first))];
@@ -510,15 +509,24 @@ void QueryModel::deleteRow(int row) {
     }
     // The row leaves the grid only once the delete is committed, also when it is part of a larger operation.
     connection_.transaction([&] {
-        Prepared remove(connection_, QStringLiteral("delete from %1 where rowid = ?").arg(*shape_.table), {rowid});
+        Prepared remove(connection_, QStringLiteral("delete from %1 where rowid = ?").arg(*shape_.table), {*rowid});
         remove.step();
-        connection_.afterCommit([this, row, rowid, removed] { dropRow(row, rowid, removed); });
+        connection_.afterCommit([this, row, rowid = *rowid, removed] { dropRow(row, rowid, removed); });
     });
+}
+
+std::optional<qint64> QueryModel::rowidAt(int row) const {
+    const Page& p = page(row / rowsPerPage);
+    const int inPage = row % rowsPerPage;
+    // Rows deleted behind the grid's back leave a reloaded page shorter than the count it was shown with.
+    if (inPage >= p.rows)
+        return std::nullopt;
+    return p.rowids[std::size_t(inPage)];
 }
 
 void QueryModel::dropRow(int row, qint64 rowid, const std::map<QString, Money>& removed) {
     // Anything else that changed the grid meanwhile makes it read the result afresh instead.
-    if (!open_ || row >= rowCount_ || page(row / rowsPerPage).rowids[std::size_t(row % rowsPerPage)] != rowid) {
+    if (!open_ || row >= rowCount_ || rowidAt(row) != rowid) {
         if (open_)
             requery();
         return;

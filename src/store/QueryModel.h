@@ -105,6 +105,8 @@ private:
     Page loadPage(int pageIndex) const;
     std::vector<bool> moneyColumns() const;
     QVariant cell(int row, int column) const;
+    // The row's rowid, or none when the row is gone from its reloaded page.
+    std::optional<qint64> rowidAt(int row) const;
     void computeFooterFigures();
     void dropRow(int row, qint64 rowid, const std::map<QString, Money>& removed);
 

@@ -97,6 +97,7 @@ void Connection::open(const QString& path) {
         }
     }
     openFile(path);
+    emit handleReady();
     emit opened();
 }
 
@@ -150,7 +151,8 @@ void Connection::openFile(const QString& path) {
         // Indexes added since the ledger was made, in one transaction.
         Schema::upgrade(db_);
     } catch (...) {
-        close();
+        // The grids never saw this handle: they keep what they will run again once a ledger opens.
+        release();
         throw;
     }
 }
@@ -159,6 +161,10 @@ void Connection::close() {
     if (!db_.isValid())
         return;
     emit closing();
+    release();
+}
+
+void Connection::release() {
     if (depth_ > 0) {
         execute(QStringLiteral("rollback"));
         depth_ = 0;

@@ -60,12 +60,17 @@ public:
 signals:
     // The file is about to close: let go of every statement on it.
     void closing();
+    // A new handle, just before opened(): functions and collations that statements use are registered here,
+    // so that whatever runs again on opened() finds them.
+    void handleReady();
     // The file is open again (or for the first time): run again what was shown before.
     void opened();
 
 private:
     void execute(const QString& sql);
     void openFile(const QString& path);
+    // Closes the handle without telling anyone: for one that was never announced as opened.
+    void release();
 
     QSqlDatabase db_;
     QString path_;

@@ -45,7 +45,7 @@ void installChineseSql(store::Connection& connection) {
     if (connection.property(installed).toBool())
         return;
     connection.setProperty(installed, true);
-    QObject::connect(&connection, &store::Connection::opened, &connection, [&connection] { install(connection); });
+    QObject::connect(&connection, &store::Connection::handleReady, &connection, [&connection] { install(connection); });
     if (connection.isOpen())
         install(connection);
 }

@@ -106,6 +106,14 @@ TEST_F(Connection, ClosingEmptiesGridQueriesAndReopeningRunsThemAgain) {
     EXPECT_FALSE(shown.isOpen());
     EXPECT_EQ(shown.rowCount(), 0);
 
+    // A database that is no ledger is refused; the grid still waits for the next ledger.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path("other.mdb").toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_exec(other, "create table notes(x)", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_THROW(DM1.ADOConnection1.open(path("other.mdb")), store::DbError);
+    EXPECT_FALSE(shown.isOpen());
+
     DM1.ADOConnection1.open(path("mdb/zhangwu.mdb"));
     EXPECT_TRUE(shown.isOpen());
     EXPECT_EQ(shown.rowCount(), 1);

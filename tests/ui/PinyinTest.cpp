@@ -5,6 +5,7 @@
 #include "ui/WindowParts.h"
 
 #include "TestSupport.h"
+#include "store/QueryModel.h"
 #include "store/TDM1.h"
 
 #include <QApplication>
@@ -210,6 +211,19 @@ TEST_F(ChineseSqlTest, TheLedgerSortsByPinyinAndFindsByPinyinAlsoAfterReopening)
         QSqlQuery(store::DM1.ADOConnection1.database()).exec(QStringLiteral("delete from 商家"));
         store::DM1.ADOConnection1.reopen();
     }
+}
+
+// A grid made before the Chinese names were taught to the connection still finds them after a reopening.
+TEST_F(ChineseSqlTest, AGridInPinyinOrderShowsItsRowsAgainAfterReopening) {
+    QSqlQuery(store::DM1.ADOConnection1.database())
+        .exec(QStringLiteral("insert into 商家 (商家名称) values ('张三'),('李四')"));
+    store::QueryModel grid(store::DM1.ADOConnection1);
+    ui::installChineseSql(store::DM1.ADOConnection1);
+    grid.setSql(store::Statement(QStringLiteral("select 商家名称 from 商家 order by 商家名称 collate pinyin")));
+    grid.open();
+    store::DM1.ADOConnection1.reopen();
+    ASSERT_TRUE(grid.isOpen());
+    EXPECT_EQ(grid.text(0, QStringLiteral("商家名称")), QStringLiteral("李四"));
 }
 
 // A merchant box in a window with a field after it, with the window's Enter walk on the box.

@@ -5,7 +5,6 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace output {
@@ -65,11 +64,7 @@ void GridExporter::run(const ui::DataGrid& grid, const QString& defaultFileName)
     if (format)
         filterIndex_ = chosen->filterIndex;
     const QString fileName = exportFileName(chosen->fileName, format.value_or(ExportFormat::Xls));
-    // The dialog asked about the name it returned; a name that only exists with the extension added has
-    // not been asked about yet.
-    if (fileName != chosen->fileName && QFileInfo::exists(fileName) &&
-        !ui::ask(QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(fileName)),
-                 QStringLiteral("确认另存为")))
+    if (!mayWriteUnder(chosen->fileName, fileName))
         return;
     try {
         const ExportTable table = gridTable(grid, QFileInfo(fileName).completeBaseName());

@@ -18,11 +18,6 @@ namespace output {
 
 namespace {
 
-// The chosen name, with the extension appended unless it already ends in it.
-QString withExtension(const QString& fileName, const QString& extension) {
-    return fileName.endsWith(extension, Qt::CaseInsensitive) ? fileName : fileName + extension;
-}
-
 std::optional<QString> chosenFile(const QString& caption, const QString& proposed, const QString& filter,
                                   const QString& extension) {
     ui::FileDialogRequest request;
@@ -32,7 +27,10 @@ std::optional<QString> chosenFile(const QString& caption, const QString& propose
     const auto chosen = ui::saveFileName(request);
     if (!chosen)
         return std::nullopt;
-    return withExtension(chosen->fileName, extension);
+    const QString fileName = withExtension(chosen->fileName, extension);
+    if (!mayWriteUnder(chosen->fileName, fileName))
+        return std::nullopt;
+    return fileName;
 }
 
 } // namespace
@@ -88,6 +86,8 @@ void ReportPreview::saveAsExcel() {
     const bool xlsx = chosen->filterIndex == 2;
     excelFilterIndex_ = xlsx ? 2 : 1;
     const QString fileName = withExtension(chosen->fileName, xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls"));
+    if (!mayWriteUnder(chosen->fileName, fileName))
+        return;
     try {
         ProgressWindow progress(this, table.rowCount, QStringLiteral("行"));
         writeTable(table, xlsx ? ExportFormat::Xlsx : ExportFormat::Xls, fileName, progress.callback());

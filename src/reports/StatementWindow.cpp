@@ -313,9 +313,9 @@ void StatementWindow::saveAsPdf() {
     const auto chosen = ui::saveFileName(request);
     if (!chosen)
         return;
-    QString fileName = chosen->fileName;
-    if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
+    const QString fileName = output::withExtension(chosen->fileName, QStringLiteral(".pdf"));
+    if (!output::mayWriteUnder(chosen->fileName, fileName))
+        return;
     try {
         renderer.writePdf(fileName);
     } catch (const output::ExportError& error) {
@@ -335,21 +335,18 @@ void StatementWindow::saveAsPictures() {
     const auto chosen = ui::saveFileName(request);
     if (!chosen)
         return;
-    QString fileName = chosen->fileName;
-    if (!fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".png");
-    // The dialog asked about the name typed; the pages of a longer statement get names of their own.
+    const QString fileName = output::withExtension(chosen->fileName, QStringLiteral(".png"));
+    // The dialog asked about the name typed; the pages of a longer statement get names of their own, and a
+    // single page may have got ".png" appended.
     const QStringList names = output::pageFileNames(fileName, renderer.pageCount());
-    if (names.size() > 1) {
-        QStringList existing;
-        for (const QString& name : names)
-            if (QFileInfo::exists(name))
-                existing << QDir::toNativeSeparators(name);
-        if (!existing.isEmpty() &&
-            !ui::ask(QStringLiteral("以下文件已存在：\n%1\n要替换它们吗？").arg(existing.join(u'\n')),
-                     QStringLiteral("确认另存为")))
-            return;
-    }
+    QStringList existing;
+    for (const QString& name : names)
+        if (name != chosen->fileName && QFileInfo::exists(name))
+            existing << QDir::toNativeSeparators(name);
+    if (!existing.isEmpty() &&
+        !ui::ask(QStringLiteral("以下文件已存在：\n%1\n要替换它们吗？").arg(existing.join(u'\n')),
+                 QStringLiteral("确认另存为")))
+        return;
     QStringList written;
     try {
         written = renderer.writePngs(fileName);

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QImage>
@@ -276,6 +277,34 @@ TEST_F(ReportTest, PreviewOpensLargeWithThePageFittedToItsWidthAndEveryCommandVi
     });
     output::print(output::layouts::receivables(), Edit7, DM1.ADOQuery8);
     EXPECT_EQ(dialogs->modalWindows, QStringList{"reportPreview"});
+}
+
+// The dialog asked about the name as typed; a file that only exists with the extension appended is replaced
+// only when the user agrees.
+TEST_F(ReportTest, PreviewSavesOverAFileOfTheAppendedNameOnlyWhenConfirmed) {
+    openReceivables(3);
+    QLineEdit Edit7;
+    for (const char* name : {"预览.pdf", "预览.xls"}) {
+        QFile existing(path(QString::fromUtf8(name)));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+    }
+    dialogs->onModal(QStringLiteral("reportPreview"), [](QDialog& preview) {
+        static_cast<output::ReportPreview&>(preview).saveAsPdf();
+        static_cast<output::ReportPreview&>(preview).saveAsExcel();
+    });
+    dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("预览")), 1});
+    dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("预览")), 1});
+    dialogs->answer({false, true});
+    output::print(output::layouts::receivables(), Edit7, DM1.ADOQuery8);
+
+    ASSERT_EQ(dialogs->shown.size(), 2);
+    EXPECT_TRUE(dialogs->shown[0].text.contains(QStringLiteral("预览.pdf")));
+    EXPECT_TRUE(dialogs->shown[1].text.contains(QStringLiteral("预览.xls")));
+    QFile pdf(path(QStringLiteral("预览.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll(), QByteArray("old")) << "refused: kept as it was";
+    EXPECT_EQ(testing_support::readXls(path(QStringLiteral("预览.xls"))).size(), 5) << "agreed: replaced";
 }
 
 TEST_F(ReportTest, StoppedPdfLeavesNoFile) {

@@ -1,39 +1,18 @@
 #include "output/ReportRenderer.h"
 
+#include "output/BoxPainting.h"
 #include "store/DbError.h"
 #include "store/QueryModel.h"
 #include "ui/Dialogs.h"
 
-#include <QFontInfo>
-#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 
 namespace output {
-
-namespace {
-constexpr double frameWidth = 0.2; // mm
-
-// The Ming face has no bold cut, and neither the PDF writer nor the preview thickens it: the outline is
-// stroked over the text, which keeps the text itself searchable.
-void embolden(QPainter& painter, QFont font, QPointF baseline, const QString& text) {
-    const double pixels = font.pointSizeF() * painter.device()->logicalDpiY() / 72.0;
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setBold(false);
-    QPainterPath outline;
-    outline.addText(baseline, font, text);
-    painter.save();
-    painter.setPen(QPen(Qt::black, pixels / 28, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(outline);
-    painter.restore();
-}
-} // namespace
 
 ReportRenderer::ReportRenderer(Layout layout, const store::QueryModel& rows, QHash<QString, QString> boxTexts)
     : layout_(std::move(layout))
@@ -106,53 +85,11 @@ QString ReportRenderer::resolved(const Box& box, int row, int page) const {
 
 void ReportRenderer::paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm) const {
     for (const Box& box : band.boxes) {
-        const QRectF rect(box.x * mm, (top + box.y) * mm, box.width * mm, box.height * mm);
-        if (box.framed) {
-            painter.setPen(QPen(Qt::black, frameWidth * mm));
-            painter.drawRect(rect);
-        }
-        painter.setPen(Qt::black);
-        // A little inner space keeps text off the frame lines.
-        QRectF inner = rect.adjusted(0.5 * mm, 0, -0.5 * mm, 0);
-        const QString text = resolved(box, row, page);
         QFont font(box.font);
         font.setPointSizeF(box.pointSize);
         font.setBold(box.bold);
-        // Text wider than its box gets a smaller font (a long total stays whole), and only past that an
-        // ellipsis: a glyph is never cut in half.
-        QFontMetricsF metrics(font, painter.device());
-        for (double size = box.pointSize;
-             metrics.horizontalAdvance(text) > inner.width() && size > box.pointSize * 0.6;) {
-            size -= 0.5;
-            font.setPointSizeF(size);
-            metrics = QFontMetricsF(font, painter.device());
-        }
-        const QString shown = metrics.horizontalAdvance(text) > inner.width()
-                                  ? metrics.elidedText(text, Qt::ElideRight, inner.width())
-                                  : text;
-        // A line taller than its box (the 16 pt title) draws beyond it rather than losing its lower strokes:
-        // downwards from the top, evenly around the middle, upwards from the bottom.
-        const double overflow = metrics.height() - inner.height();
-        if (overflow > 0) {
-            if (box.alignment & Qt::AlignBottom)
-                inner.setTop(inner.top() - overflow);
-            else if (box.alignment & Qt::AlignVCenter)
-                inner.adjust(0, -overflow / 2, 0, overflow / 2);
-            else
-                inner.setBottom(inner.bottom() + overflow);
-        }
-        const double width = metrics.horizontalAdvance(shown);
-        const double x = box.alignment & Qt::AlignRight     ? inner.right() - width
-                         : box.alignment & Qt::AlignHCenter ? inner.center().x() - width / 2
-                                                            : inner.left();
-        const double baseline = box.alignment & Qt::AlignBottom ? inner.bottom() - metrics.descent()
-                                : box.alignment & Qt::AlignVCenter
-                                    ? inner.center().y() - metrics.height() / 2 + metrics.ascent()
-                                    : inner.top() + metrics.ascent();
-        painter.setFont(font);
-        painter.drawText(QPointF(x, baseline), shown);
-        if (box.bold && !QFontInfo(font).styleName().contains(QStringLiteral("Bold"), Qt::CaseInsensitive))
-            embolden(painter, font, QPointF(x, baseline), shown);
+        paintBox(painter, QRectF(box.x * mm, (top + box.y) * mm, box.width * mm, box.height * mm), box.framed, font,
+                 box.alignment, resolved(box, row, page), 0.5, mm);
     }
 }
 

@@ -1,11 +1,11 @@
 #include "output/TableDocument.h"
 
+#include "output/BoxPainting.h"
 #include "output/PageImage.h"
 #include "output/TableExport.h"
 #include "ui/Dialogs.h"
 
 #include <QDir>
-#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -23,7 +23,6 @@ constexpr double rowHeight = 6;
 constexpr double tableGap = 3;
 constexpr double lineHeight = 6;
 constexpr double footerHeight = 6;
-constexpr double frameWidth = 0.2; // mm
 constexpr double bodyPoints = 10;
 
 Box textBox(double x, double y, double width, double height, const QString& text, Qt::Alignment alignment,
@@ -139,21 +138,12 @@ void TableDocumentRenderer::paginate() {
 }
 
 void TableDocumentRenderer::paintBox(QPainter& painter, const Box& box, double mm) const {
-    const QRectF rect(box.x * mm, box.y * mm, box.width * mm, box.height * mm);
     QFont font;
     font.setFamilies(fontFamilies());
     font.setPointSizeF(box.pointSize);
     font.setBold(box.bold);
-    painter.setFont(font);
-    if (box.framed) {
-        painter.setPen(QPen(Qt::black, frameWidth * mm));
-        painter.drawRect(rect);
-    }
-    painter.setPen(Qt::black);
-    // A little inner space keeps text off the frame lines; what does not fit ends in "…".
-    const QRectF inner = rect.adjusted(0.8 * mm, 0, -0.8 * mm, 0);
-    const QString text = QFontMetricsF(font, painter.device()).elidedText(box.text, Qt::ElideRight, inner.width());
-    painter.drawText(inner, int(box.alignment) | Qt::TextSingleLine, text);
+    output::paintBox(painter, QRectF(box.x * mm, box.y * mm, box.width * mm, box.height * mm), box.framed, font,
+                     box.alignment, box.text, 0.8, mm);
 }
 
 void TableDocumentRenderer::paintPage(QPainter& painter, int page, double mm) const {

@@ -23,7 +23,6 @@ public:
     // is complete. A cancelled dialog does nothing; a failed write shows its error and leaves no file. A long
     // export shows its progress and can be stopped, which leaves no file and says nothing.
     void run(const ui::DataGrid& grid, const QString& defaultFileName);
-    int filterIndex() const { return filterIndex_; }
 
 private:
     int filterIndex_ = firstExportFilterIndex;

@@ -22,7 +22,6 @@ public:
     // `boxTexts` replaces the texts of named boxes (the title "Memo1", the cash book's dates).
     ReportRenderer(Layout layout, const store::QueryModel& rows, QHash<QString, QString> boxTexts);
 
-    const Layout& layout() const { return layout_; }
     QString title() const { return boxTexts_.value(QStringLiteral("Memo1"), layout_.titleSuffix); }
     int pageCount() const { return int(pages_.size()); }
     // Paints every page; the device's page layout should be the layout's.

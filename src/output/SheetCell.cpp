@@ -18,6 +18,25 @@ QString cleanSheetName(const QString& name) {
     return cleaned.trimmed().isEmpty() ? QStringLiteral("Sheet1") : cleaned;
 }
 
+int numberFormatId(CellStyle style) {
+    switch (style) {
+    case CellStyle::Text:
+    case CellStyle::Number:
+        return 0;
+    case CellStyle::LiteralText:
+        return 49;
+    case CellStyle::Money2:
+        return 164;
+    case CellStyle::Money3:
+        return 165;
+    case CellStyle::Money4:
+        return 166;
+    case CellStyle::Date:
+        return 167;
+    }
+    return 0;
+}
+
 QString fitCellText(const QString& text) {
     if (text.size() <= maxCellCharacters)
         return text;

@@ -16,6 +16,17 @@ enum class CellStyle {
 };
 constexpr int cellStyleCount = 7;
 
+// The number formats of our own, numbered from 164 on as both spreadsheet formats require.
+struct NumberFormat {
+    int id;
+    const char* code;
+};
+inline constexpr NumberFormat ownNumberFormats[] = {
+    {164, "0.00"}, {165, "0.000"}, {166, "0.0000"}, {167, "yyyy\\-mm\\-dd"}};
+// The number format a style shows its cells in, the same in both spreadsheet formats: 0 is the general
+// format, 49 the built-in text format "@", the rest ownNumberFormats.
+int numberFormatId(CellStyle style);
+
 // The most characters a cell of either spreadsheet format holds.
 constexpr int maxCellCharacters = 32767;
 

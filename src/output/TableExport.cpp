@@ -5,6 +5,7 @@
 #include "output/XlsWriter.h"
 #include "output/XlsxWriter.h"
 #include "store/Money.h"
+#include "store/PackedRows.h"
 
 #include <QDate>
 #include <QDir>
@@ -16,8 +17,7 @@ namespace output {
 
 namespace {
 
-// Rows go to the writer's thread in batches of this many, a few batches at most waiting.
-constexpr qsizetype batchRows = 512;
+// A few batches of rows at most wait for the writer's thread.
 constexpr std::size_t queuedBatches = 8;
 
 bool isNumber(const QVariant& cell) {
@@ -275,9 +275,12 @@ SheetValue sheetValue(const QVariant& cell, bool dateColumn) {
         if (const auto date = isoDate(text))
             return dateValue(*date);
     }
-    return {SheetValue::Kind::Text,   startsLikeFormula(text) ? CellStyle::LiteralText : CellStyle::Text,
-            fitCellText(text),        0,
-            SheetValue::Form::Double, 0};
+    return {SheetValue::Kind::Text,
+            startsLikeFormula(text) ? CellStyle::LiteralText : CellStyle::Text,
+            text,
+            0,
+            SheetValue::Form::Double,
+            0};
 }
 
 // How wide a cell reads in character widths of a digit.
@@ -363,7 +366,7 @@ private:
         startSheet(widths);
         beginRow();
         for (int c = 0; c < titles_.size(); ++c)
-            cell(c, SheetValue{SheetValue::Kind::Text, CellStyle::Text, fitCellText(titles_[c])}, true);
+            cell(c, SheetValue{SheetValue::Kind::Text, CellStyle::Text, titles_[c]}, true);
         endRow();
         for (const QVariantList& cells : std::as_const(held_))
             write(cells, false);
@@ -490,7 +493,7 @@ BatchSource inBatches(std::function<void(const RowVisitor&)> forEachRow) {
         };
         forEachRow([&](const QVariantList& cells) {
             rows << cells;
-            if (rows.size() == batchRows)
+            if (rows.size() == store::PackedRows::rowsPerBatch)
                 handOver();
         });
         if (!rows.isEmpty())

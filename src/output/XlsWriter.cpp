@@ -83,26 +83,6 @@ quint16 styleXf(CellStyle style, bool bold) {
     return quint16(firstStyleXf + (bold ? cellStyleCount : 0) + int(style));
 }
 
-// Number formats of our own start at 164; 49 is the built-in text format "@".
-quint16 formatOf(CellStyle style) {
-    switch (style) {
-    case CellStyle::Text:
-    case CellStyle::Number:
-        return 0;
-    case CellStyle::LiteralText:
-        return 49;
-    case CellStyle::Money2:
-        return 164;
-    case CellStyle::Money3:
-        return 165;
-    case CellStyle::Money4:
-        return 166;
-    case CellStyle::Date:
-        return 167;
-    }
-    return 0;
-}
-
 QByteArray format(quint16 index, const QString& code) {
     return record(Format, Bytes().u16(index).u16(quint16(code.size())).u8(1).utf16(code).data);
 }
@@ -220,11 +200,6 @@ void XlsWriter::addText(int row, int column, const QString& value, quint16 forma
     cells_ += record(LabelSst, Bytes().u16(quint16(row)).u16(quint16(column)).u16(format).u32(*found).data);
 }
 
-void XlsWriter::number(int row, int column, double value) {
-    note(row, column);
-    cells_ += record(Number, Bytes().u16(quint16(row)).u16(quint16(column)).u16(centredXf).f64(value).data);
-}
-
 QByteArray XlsWriter::globals(quint32 sheetOffset) const {
     QByteArray g = bof(0x0005);
     g += record(Codepage, Bytes().u16(1200).data);
@@ -234,10 +209,8 @@ QByteArray XlsWriter::globals(quint32 sheetOffset) const {
     for (int i = 0; i < 4; ++i)
         g += font(false);
     g += font(true);
-    g += format(164, QStringLiteral("0.00"));
-    g += format(165, QStringLiteral("0.000"));
-    g += format(166, QStringLiteral("0.0000"));
-    g += format(167, QStringLiteral("yyyy\\-mm\\-dd"));
+    for (const NumberFormat& own : ownNumberFormats)
+        g += format(quint16(own.id), QString::fromLatin1(own.code));
     for (int i = 0; i < 15; ++i)
         g += xf(0, true, 0x20, 0xF4);
     g += xf(0, false, 0x20, 0x00);
@@ -245,11 +218,11 @@ QByteArray XlsWriter::globals(quint32 sheetOffset) const {
     g += xf(boldFont, false, 0x22, 0x18);
     for (int bold = 0; bold < 2; ++bold) {
         for (int s = 0; s < cellStyleCount; ++s)
-            g += xf(bold ? boldFont : 0, false, 0x22, bold ? 0x1C : 0x14, formatOf(CellStyle(s)));
+            g += xf(bold ? boldFont : 0, false, 0x22, bold ? 0x1C : 0x14, quint16(numberFormatId(CellStyle(s))));
     }
     g += record(Style, Bytes().u16(0x8000).u8(0).u8(0xFF).data);
-    const QString name = sheetName_.isEmpty() ? QStringLiteral("Sheet1") : sheetName_;
-    g += record(BoundSheet, Bytes().u32(sheetOffset).u8(0).u8(0).u8(quint8(name.size())).u8(1).utf16(name).data);
+    g += record(BoundSheet,
+                Bytes().u32(sheetOffset).u8(0).u8(0).u8(quint8(sheetName_.size())).u8(1).utf16(sheetName_).data);
     g += sharedStrings(strings_, stringUses_);
     g += record(Eof, {});
     return g;

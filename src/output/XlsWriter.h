@@ -22,7 +22,6 @@ public:
 
     // A text cell, centred; a title is bold. Over-long text is cut with "…".
     void text(int row, int column, const QString& value, bool title);
-    void number(int row, int column, double value);
     void text(int row, int column, const QString& value, CellStyle style, bool bold);
     void number(int row, int column, double value, CellStyle style, bool bold);
     void setColumnWidth(int column, double characters);

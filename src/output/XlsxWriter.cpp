@@ -25,33 +25,15 @@ int styleIndex(CellStyle style, bool bold) {
     return 1 + (bold ? cellStyleCount : 0) + int(style);
 }
 
-const char* numberFormat(CellStyle style) {
-    switch (style) {
-    case CellStyle::Text:
-    case CellStyle::Number:
-        return "0";
-    case CellStyle::LiteralText:
-        return "49";
-    case CellStyle::Money2:
-        return "164";
-    case CellStyle::Money3:
-        return "165";
-    case CellStyle::Money4:
-        return "166";
-    case CellStyle::Date:
-        return "167";
-    }
-    return "0";
-}
-
 QByteArray stylesPart() {
     QByteArray xml =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-        R"(<numFmts count="4"><numFmt numFmtId="164" formatCode="0.00"/>)"
-        R"(<numFmt numFmtId="165" formatCode="0.000"/><numFmt numFmtId="166" formatCode="0.0000"/>)"
-        R"(<numFmt numFmtId="167" formatCode="yyyy\-mm\-dd"/></numFmts>)"
-        R"(<fonts count="2"><font><sz val="11"/><name val="宋体"/><family val="3"/><charset val="134"/></font>)"
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    xml += "<numFmts count=\"" + QByteArray::number(qsizetype(std::size(ownNumberFormats))) + "\">";
+    for (const NumberFormat& format : ownNumberFormats)
+        xml += "<numFmt numFmtId=\"" + QByteArray::number(format.id) + "\" formatCode=\"" + format.code + "\"/>";
+    xml +=
+        R"(</numFmts><fonts count="2"><font><sz val="11"/><name val="宋体"/><family val="3"/><charset val="134"/></font>)"
         R"(<font><b/><sz val="11"/><name val="宋体"/><family val="3"/><charset val="134"/></font></fonts>)"
         R"(<fills count="2"><fill><patternFill patternType="none"/></fill>)"
         R"(<fill><patternFill patternType="gray125"/></fill></fills>)"
@@ -61,7 +43,7 @@ QByteArray stylesPart() {
     xml += R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)";
     for (int bold = 0; bold < 2; ++bold) {
         for (int s = 0; s < cellStyleCount; ++s) {
-            xml += QByteArray("<xf numFmtId=\"") + numberFormat(CellStyle(s)) + "\" fontId=\"" +
+            xml += "<xf numFmtId=\"" + QByteArray::number(numberFormatId(CellStyle(s))) + "\" fontId=\"" +
                    QByteArray::number(bold) +
                    "\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\" applyFont=\"1\" "
                    "applyAlignment=\"1\"><alignment horizontal=\"center\"/></xf>";
@@ -187,12 +169,11 @@ void XlsxWriter::appendEscaped(QByteArray& out, QStringView text) {
 }
 
 XlsxWriter::XlsxWriter(const QString& sheetName, const QList<double>& columnWidths)
-    : sheetName_(cleanSheetName(sheetName))
-    , widths_(columnWidths) {
+    : sheetName_(cleanSheetName(sheetName)) {
     if (!folder_.isValid())
         throw ExportError(QStringLiteral("无法创建临时文件夹：%1").arg(folder_.errorString()));
     sheet_ = std::make_unique<BackgroundDeflate>(folder_.filePath(QStringLiteral("sheet.deflate")));
-    for (int c = 0; c < std::max<qsizetype>(widths_.size(), 1); ++c)
+    for (int c = 0; c < std::max<qsizetype>(columnWidths.size(), 1); ++c)
         columnNames_ << columnName(c);
     buffer_.reserve(flushSize + 4096);
     buffer_ += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
@@ -201,12 +182,12 @@ XlsxWriter::XlsxWriter(const QString& sheetName, const QList<double>& columnWidt
                R"(<sheetViews><sheetView workbookViewId="0"><pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" )"
                R"(state="frozen"/><selection pane="bottomLeft"/></sheetView></sheetViews>)"
                R"(<sheetFormatPr defaultRowHeight="15"/>)";
-    if (!widths_.isEmpty()) {
+    if (!columnWidths.isEmpty()) {
         buffer_ += "<cols>";
-        for (int c = 0; c < widths_.size(); ++c) {
+        for (int c = 0; c < columnWidths.size(); ++c) {
             const QByteArray index = QByteArray::number(c + 1);
             buffer_ += "<col min=\"" + index + "\" max=\"" + index + "\" width=\"" +
-                       QByteArray::number(widths_[c], 'f', 2) + "\" customWidth=\"1\"/>";
+                       QByteArray::number(columnWidths[c], 'f', 2) + "\" customWidth=\"1\"/>";
         }
         buffer_ += "</cols>";
     }
@@ -269,10 +250,6 @@ void XlsxWriter::text(int column, const QString& value, CellStyle style, bool bo
     buffer_ += keepSpace ? R"( t="inlineStr"><is><t xml:space="preserve">)" : R"( t="inlineStr"><is><t>)";
     appendEscaped(buffer_, fitted);
     buffer_ += "</t></is></c>";
-}
-
-void XlsxWriter::number(int column, const QByteArray& value, CellStyle style, bool bold) {
-    writeNumber(column, std::string_view(value.constData(), std::size_t(value.size())), style, bold);
 }
 
 void XlsxWriter::number(int column, double value, CellStyle style, bool bold) {

@@ -28,8 +28,6 @@ public:
 
     void beginRow();
     void text(int column, const QString& value, CellStyle style, bool bold);
-    // `value` is the number as written in the file, e.g. an exact amount "25.5041".
-    void number(int column, const QByteArray& value, CellStyle style, bool bold);
     void number(int column, double value, CellStyle style, bool bold);
     void integer(int column, qint64 value, CellStyle style, bool bold);
     // An exact amount given in ten-thousandths.
@@ -50,7 +48,6 @@ private:
     static constexpr qsizetype maxSharedStrings = 200000;
 
     QString sheetName_;
-    QList<double> widths_;
     QList<QByteArray> columnNames_;
     QTemporaryDir folder_;
     std::unique_ptr<BackgroundDeflate> sheet_;

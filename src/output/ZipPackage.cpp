@@ -155,6 +155,9 @@ void writeZip(QIODevice& out, const QList<DeflatedPart>& parts) {
         directory += part.name;
         offset += quint64(local.size() + part.name.size()) + part.compressedSize;
     }
+    // The end record holds the directory's place in 32 bits as well.
+    if (offset >= limit)
+        throw ExportError(QStringLiteral("表格太大，无法写入EXCEL文件"));
     QByteArray end;
     putLe32(end, 0x06054b50);
     putLe16(end, 0);

@@ -12,6 +12,10 @@ namespace store {
 // statement only a copy of bytes, and whoever turns them into values may do so later, on another thread.
 class PackedRows {
 public:
+    // How many rows an export hands on at a time: few enough to keep memory small, enough to make the hand-over
+    // cost nothing.
+    static constexpr int rowsPerBatch = 512;
+
     explicit PackedRows(int columns)
         : columns_(columns) {}
 

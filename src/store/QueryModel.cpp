@@ -557,7 +557,7 @@ void QueryModel::forEachBatch(const QList<int>& fields, const std::function<void
                 rows.appendTo(batch, field + offset, money[std::size_t(field)]);
         }
         batch.endRow();
-        if (batch.rowCount() == rowsPerBatch)
+        if (batch.rowCount() == PackedRows::rowsPerBatch)
             visit(std::exchange(batch, emptyBatch()));
     }
     if (batch.rowCount() > 0)

@@ -33,7 +33,6 @@ public:
     // The exact value of a cell: Money for the amount columns, otherwise the stored value.
     static constexpr int ValueRole = Qt::UserRole;
     static constexpr int rowsPerPage = 256;
-    static constexpr int rowsPerBatch = 512;
 
     explicit QueryModel(Connection& connection, QObject* parent = nullptr);
     ~QueryModel() override;
@@ -69,7 +68,7 @@ public:
     void deleteRow(int row);
 
     // Every row in the current order, read straight from the database without being kept, in batches of up to
-    // rowsPerBatch rows with the cells of `fields` (field indexes; one out of range gives empty cells); for
+    // PackedRows::rowsPerBatch rows with the cells of `fields` (field indexes; one out of range gives empty cells); for
     // exports, which turn the batches into values on another thread.
     void forEachBatch(const QList<int>& fields, const std::function<void(PackedRows&& rows)>& visit) const;
 

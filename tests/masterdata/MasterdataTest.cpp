@@ -124,7 +124,7 @@ void writeWorkbook(Format format, const QString& path, const Sheet& sheet) {
         for (int c = 0; c < sheet.rows[r].size(); ++c) {
             const QVariant& cell = sheet.rows[r][c];
             if (cell.typeId() == QMetaType::Double)
-                workbook.number(int(r), c, cell.toDouble());
+                workbook.number(int(r), c, cell.toDouble(), output::CellStyle::Number, false);
             else if (cell.isValid())
                 workbook.text(int(r), c, cell.toString(), r == 0);
         }

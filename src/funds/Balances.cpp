@@ -27,8 +27,7 @@ void openBalanceList(store::QueryModel& list) {
     });
     // Accounts in Chinese order, as people read a list of names.
     ui::installChineseSql(DM1.ADOConnection1);
-    list.setSql(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by 银行账户 collate pinyin")));
-    list.open();
+    list.open(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by 银行账户 collate pinyin")));
 }
 
 } // namespace funds

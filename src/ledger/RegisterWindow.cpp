@@ -173,9 +173,7 @@ void RegisterWindow::FormShow() {
 }
 
 void RegisterWindow::runList(const Statement& statement) {
-    list().close();
-    list().setSql(statement);
-    list().open();
+    list().open(statement);
 }
 
 void RegisterWindow::Edit6Change() {

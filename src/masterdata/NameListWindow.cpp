@@ -52,9 +52,7 @@ store::QueryModel& NameListWindow::query() const {
 }
 
 void NameListWindow::FormShow() {
-    query().close();
-    query().setSql(store::Statement(QString::fromUtf8(kind_.listStatement)));
-    query().open();
+    query().open(store::Statement(QString::fromUtf8(kind_.listStatement)));
 }
 
 void NameListWindow::BitBtn4Click() {

@@ -135,9 +135,7 @@ void Txinhuiyuan::FormShow() {
     ComboBox3->setCurrentIndex(0);
     fields.clearTexts();
     Edit7->clear();
-    DM1.ADOQuery3.close();
-    DM1.ADOQuery3.setSql(Statement("select * from 商家"));
-    DM1.ADOQuery3.open();
+    DM1.ADOQuery3.open(Statement("select * from 商家"));
     fields.Edit1->setFocus();
 }
 
@@ -193,11 +191,9 @@ void Txinhuiyuan::BitBtn1Click() {
 void Txinhuiyuan::Edit7Change() {
     // The list stays empty until a search succeeds, also when this one is refused.
     DM1.ADOQuery3.close();
-    DM1.ADOQuery3.setSql(
-        Statement("select * from 商家 where {column} like '%{text}%' or pinyin_match({column},'{text}')")
-            .identifier("column", ComboBox3->currentText(), DM1.ADOConnection1.columnsOf(merchantTable))
-            .text("text", Edit7->text()));
-    DM1.ADOQuery3.open();
+    DM1.ADOQuery3.open(Statement("select * from 商家 where {column} like '%{text}%' or pinyin_match({column},'{text}')")
+                           .identifier("column", ComboBox3->currentText(), DM1.ADOConnection1.columnsOf(merchantTable))
+                           .text("text", Edit7->text()));
 }
 
 bool Txinhuiyuan::listIsEmpty() const {

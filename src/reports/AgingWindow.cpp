@@ -258,8 +258,7 @@ void AgingWindow::runQuery() {
     for (const auto& [side, model, table] : sides) {
         model->close();
         const AgingFilter filter = currentFilter(side);
-        model->setSql(prepareOverview(DM1.ADOConnection1, filter, table));
-        model->open();
+        model->open(prepareOverview(DM1.ADOConnection1, filter, table));
         fillNote(side == Side::Receivable ? receivablesNote : payablesNote, laterEntriesStatement(filter, false));
     }
 }

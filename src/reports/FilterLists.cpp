@@ -25,9 +25,7 @@ void resetFilterList(QComboBox& list, const QString& allItem, const QStringList&
 
 void refillFilterList(QComboBox& list, const QString& allItem, const QStringList& values) {
     const QString shown = list.currentText();
-    list.clear();
-    list.addItem(allItem);
-    list.addItems(ui::sortedChinese(values));
+    resetFilterList(list, allItem, values);
     const int item = list.findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (item >= 0)
         list.setCurrentIndex(item);

@@ -42,12 +42,6 @@ QDate periodStart(QDate asOf) {
     return QDate(asOf.year(), asOf.month(), 1).addMonths(-2);
 }
 
-void openGrid(store::QueryModel& model, const store::Statement& statement) {
-    model.close();
-    model.setSql(statement);
-    model.open();
-}
-
 } // namespace
 
 StatementWindow::StatementWindow(QWidget* parent)
@@ -258,8 +252,8 @@ void StatementWindow::showStatement() {
     merchantBox->setEditText(filter.merchant);
     AccountStatement statement = loadStatement(DM1.ADOConnection1, filter, fromDate->date(), toDate->date(),
                                                settings::readSetting(settings::key::storeName, {}));
-    openGrid(entries_, openEntriesStatement(filter));
-    openGrid(settlements_, settlementsStatement(filter, fromDate->date(), toDate->date()));
+    entries_.open(openEntriesStatement(filter));
+    settlements_.open(settlementsStatement(filter, fromDate->date(), toDate->date()));
 
     const MerchantDetails& m = statement.merchant;
     detailsLabel->setText(QStringLiteral("联系人：%1　　联系电话：%2　　地址：%3").arg(m.contact, m.phone, m.address));

@@ -65,12 +65,6 @@ ui::DataGrid* settlementGrid(const char* name, store::QueryModel& query) {
     return grid;
 }
 
-void openQuery(store::QueryModel& query, const Statement& statement) {
-    query.close();
-    query.setSql(statement);
-    query.open();
-}
-
 } // namespace
 
 Tlishijilu::Tlishijilu(QWidget* parent)
@@ -216,8 +210,8 @@ void Tlishijilu::BitBtn1Click() {
     filter.branch = filterValue(*ComboBox2);
     filter.merchant = filterValue(*ComboBox1);
     filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
-    openQuery(DM1.ADOQuery4, settlementHistoryStatement(ledger::receivables(), filter));
-    openQuery(DM1.ADOQuery5, settlementHistoryStatement(ledger::payables(), filter));
+    DM1.ADOQuery4.open(settlementHistoryStatement(ledger::receivables(), filter));
+    DM1.ADOQuery5.open(settlementHistoryStatement(ledger::payables(), filter));
 }
 
 void Tlishijilu::BitBtn4Click() {

@@ -5,9 +5,9 @@
 #include "output/ReportPreview.h"
 #include "reports/CashBookDeletion.h"
 #include "reports/CashBookStatements.h"
+#include "reports/FilterLists.h"
 #include "reports/WindowLook.h"
 #include "store/TDM1.h"
-#include "ui/ChineseOrder.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
@@ -198,13 +198,8 @@ void Tshouzhibaobiao::FormShow() {
         {ComboBox3, {&cashBookBranchList, "分店"}},
         {ComboBox4, {&cashBookAccountList, "银行账户"}},
     };
-    for (const auto& [list, source] : lists) {
-        list->clear();
-        list->addItem(all);
-        list->addItems(
-            ui::sortedChinese(DM1.ADOall.values(Statement(*source.first), QString::fromUtf8(source.second))));
-        list->setCurrentIndex(0);
-    }
+    for (const auto& [list, source] : lists)
+        resetFilterList(*list, all, DM1.ADOall.values(Statement(*source.first), QString::fromUtf8(source.second)));
     setKindIndex(0);
     CheckBox1->setChecked(true);
     DateTimePicker1->setDate(ui::today());
@@ -224,9 +219,7 @@ void Tshouzhibaobiao::BitBtn1Click() {
     filter.person = chosen(*ComboBox2);
     filter.description = chosen(*ComboBox1);
     filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
-    DM1.ADOQuery15.close();
-    DM1.ADOQuery15.setSql(cashBookStatement(filter));
-    DM1.ADOQuery15.open();
+    DM1.ADOQuery15.open(cashBookStatement(filter));
     showResult();
     // The printed range is the pickers' even when every date was listed.
     Edit1->setText(DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
@@ -234,9 +227,7 @@ void Tshouzhibaobiao::BitBtn1Click() {
 }
 
 void Tshouzhibaobiao::BitBtn3Click() {
-    DM1.ADOQuery15.close();
-    DM1.ADOQuery15.setSql(Statement(cashBookShowAll));
-    DM1.ADOQuery15.open();
+    DM1.ADOQuery15.open(Statement(cashBookShowAll));
     showResult();
     Edit1->setText(allDates);
     Edit2->setText(allDates);

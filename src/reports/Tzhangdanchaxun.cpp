@@ -43,12 +43,6 @@ QList<ui::GridColumn> billColumns() {
     };
 }
 
-void reopen(store::QueryModel& query, const Statement& statement) {
-    query.close();
-    query.setSql(statement);
-    query.open();
-}
-
 } // namespace
 
 Tzhangdanchaxun::Tzhangdanchaxun(QWidget* parent)
@@ -208,8 +202,8 @@ BillFilter Tzhangdanchaxun::filter() const {
 
 void Tzhangdanchaxun::BitBtn1Click() {
     const BillFilter chosen = filter();
-    reopen(DM1.ADOQuery6, billStatement(BillTable::Receivables, chosen));
-    reopen(DM1.ADOQuery7, billStatement(BillTable::Payables, chosen));
+    DM1.ADOQuery6.open(billStatement(BillTable::Receivables, chosen));
+    DM1.ADOQuery7.open(billStatement(BillTable::Payables, chosen));
 }
 
 void Tzhangdanchaxun::BitBtn4Click() {

@@ -190,9 +190,7 @@ void Tzhichubaobiao::BitBtn1Click() {
         ComboBox1->setCurrentIndex(0);
         ComboBox2->setCurrentIndex(0);
     }
-    DM1.ADOQuery14.close();
-    DM1.ADOQuery14.setSql(movementStatement(filter()));
-    DM1.ADOQuery14.open();
+    DM1.ADOQuery14.open(movementStatement(filter()));
 }
 
 void Tzhichubaobiao::BitBtn4Click() {

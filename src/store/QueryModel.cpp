@@ -271,6 +271,11 @@ void QueryModel::setSql(const Statement& statement) {
     sortKeys_.clear();
 }
 
+void QueryModel::open(const Statement& statement) {
+    setSql(statement);
+    open();
+}
+
 void QueryModel::close() {
     beginResetModel();
     open_ = false;

@@ -43,6 +43,8 @@ public:
     // Runs the statement it holds, in the sort order chosen for it; a failure leaves the query closed.
     void open();
     void close();
+    // Runs this statement instead, in its own order.
+    void open(const Statement& statement);
     // Re-runs the last statement with its values.
     void requery() { open(); }
     bool isOpen() const { return open_; }

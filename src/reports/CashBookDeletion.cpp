@@ -35,7 +35,6 @@ void deleteBooking(store::QueryModel& cashBook, int row) {
         q.execSql();
 
         cashBook.deleteRow(row);
-        requireOneRowDeleted();
     });
 }
 

@@ -96,7 +96,6 @@ ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::Que
         q.execSql();
 
         journal.deleteRow(row);
-        requireOneRowDeleted();
     });
     return outcome;
 }

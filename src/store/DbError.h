@@ -18,4 +18,12 @@ private:
     QString message_;
 };
 
+// The row a command was about to change is no longer in the ledger (another program on the same file removed
+// it first). Nothing was changed; a window shows it as a plain refusal and reads its list afresh.
+class RecordGone : public DbError {
+public:
+    RecordGone()
+        : DbError(QStringLiteral("该记录已不存在（可能已被删除），未做任何更改！")) {}
+};
+
 } // namespace store

@@ -516,6 +516,9 @@ void QueryModel::deleteRow(int row) {
     connection_.transaction([&] {
         Prepared remove(connection_, QStringLiteral("delete from %1 where rowid = ?").arg(*shape_.table), {*rowid});
         remove.step();
+        // Deleted behind the grid's back: whatever the operation did before is rolled back with it.
+        if (sqlite3_changes(connection_.handle()) == 0)
+            throw RecordGone();
         connection_.afterCommit([this, row, rowid = *rowid, removed] { dropRow(row, rowid, removed); });
     });
 }

@@ -66,7 +66,7 @@ public:
 
     bool rowsCanBeDeleted() const { return shape_.table.has_value(); }
     // Deletes the row from its table, in the running transaction if there is one; once that commits the row
-    // leaves the result and the sums follow.
+    // leaves the result and the sums follow. Throws RecordGone when the row had already left its table.
     void deleteRow(int row);
 
     // Every row in the current order, read straight from the database without being kept, in batches of up to

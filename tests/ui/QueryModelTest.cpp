@@ -257,6 +257,21 @@ TEST_F(QueryModelTest, DeletingWithoutCurrentRowFailsAndChangesNothing) {
     EXPECT_EQ(databaseCount(QStringLiteral("应收款")), QStringLiteral("3"));
 }
 
+// A row another program deleted first: the delete is refused, and what the same operation wrote before it
+// is undone.
+TEST_F(QueryModelTest, ARowDeletedBehindTheGridsBackIsRefusedAndTheOperationUndone) {
+    testing_support::addReceivables(3);
+    openReceivables();
+    column(QStringLiteral("delete from 应收款 where 编号 = ") + model.text(0, QStringLiteral("编号")));
+    EXPECT_THROW(DM1.transaction([&] {
+        column(QStringLiteral("insert into 分店名称(分店名称) values ('东店')"));
+        model.deleteRow(0);
+    }),
+                 store::RecordGone);
+    EXPECT_EQ(databaseCount(QStringLiteral("分店名称")), QStringLiteral("1"));
+    EXPECT_EQ(databaseCount(QStringLiteral("应收款")), QStringLiteral("2"));
+}
+
 TEST_F(QueryModelTest, RequeryRunsTheLastStatementAgainInItsSortOrder) {
     testing_support::addReceivables(10);
     openReceivables();

@@ -136,7 +136,7 @@ TMAIN::TMAIN(QWidget* parent)
     // A missing ledger is offered back from the newest backup before an empty one is made.
     maintenance::offerBackupForMissingLedger();
     try {
-        store::DM1.ADOConnection1.open(store::programPath(QStringLiteral("mdb/zhangwu.mdb")));
+        store::DM1.ADOConnection1.open(store::ledgerPath());
         connected_ = true;
     } catch (const store::DbError& error) {
         // Below the fixed text: which file, and why, so the user knows what to do.

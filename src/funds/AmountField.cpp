@@ -9,10 +9,6 @@ namespace funds {
 AmountField::AmountField(bool allowMinus, QWidget* parent)
     : AmountEdit(parent, allowMinus) {}
 
-bool AmountField::allowed(QChar c) const {
-    return (c >= u'0' && c <= u'9') || c == u'.' || (allowsMinus() && c == u'-');
-}
-
 void AmountField::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     if (!text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
@@ -26,7 +22,7 @@ void AmountField::keyPressEvent(QKeyEvent* event) {
 void AmountField::inputMethodEvent(QInputMethodEvent* event) {
     QString kept;
     for (const QChar c : event->commitString())
-        if (allowed(c))
+        if (accepts(c))
             kept += c;
     if (kept == event->commitString()) {
         AmountEdit::inputMethodEvent(event);

@@ -15,9 +15,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-
-private:
-    bool allowed(QChar c) const;
 };
 
 } // namespace funds

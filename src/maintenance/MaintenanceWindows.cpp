@@ -40,10 +40,6 @@ Windows& windows() {
     return instance;
 }
 
-QString ledgerPath() {
-    return store::programPath(QStringLiteral("mdb/zhangwu.mdb"));
-}
-
 void endProgram() {
     if (const auto& quit = ui::mainWindowHooks().quitWithoutBackup)
         quit();
@@ -130,7 +126,7 @@ void N29Click() {
         return;
 
     const store::Connection& connection = store::DM1.ADOConnection1;
-    const QString ledger = connection.isOpen() ? connection.path() : ledgerPath();
+    const QString ledger = connection.isOpen() ? connection.path() : store::ledgerPath();
     RestoreResult result;
     try {
         CheckProgress progress;
@@ -249,7 +245,7 @@ void exitBackup() {
 }
 
 void offerBackupForMissingLedger() {
-    const QString ledger = ledgerPath();
+    const QString ledger = store::ledgerPath();
     if (const QFileInfo file(ledger); file.exists() && file.size() > 0)
         return;
     const QFileInfoList backups =

@@ -20,17 +20,6 @@ namespace {
 // A few batches of rows at most wait for the writer's thread.
 constexpr std::size_t queuedBatches = 8;
 
-bool isNumber(const QVariant& cell) {
-    switch (cell.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-        return true;
-    default:
-        return cell.metaType() == QMetaType::fromType<store::Money>();
-    }
-}
-
 // Spreadsheet programs read Chinese in a UTF-8 text file correctly only with the byte-order mark.
 const QByteArray byteOrderMark("\xEF\xBB\xBF");
 
@@ -53,7 +42,7 @@ QVariantList asCells(const QStringList& texts) {
 
 // A text cell that would turn into a formula when a spreadsheet program opens a file without cell types.
 bool isFormulaLike(const QVariant& cell, const QString& text) {
-    return !isNumber(cell) && startsLikeFormula(text);
+    return !store::isFigure(cell) && startsLikeFormula(text);
 }
 
 class DelimitedWriter : public TableWriter {
@@ -351,7 +340,7 @@ private:
         for (int c = 0; c < cells.size(); ++c) {
             const QVariant& value = cells[c];
             widths_[c] = std::max(widths_[c], shownWidth(value));
-            if (!dataRow || value.isNull() || isNumber(value) || dates_[c] == DateColumn::No)
+            if (!dataRow || value.isNull() || store::isFigure(value) || dates_[c] == DateColumn::No)
                 continue;
             const bool date = value.typeId() == QMetaType::QDate || isoDate(cellText(value)).has_value();
             if (!cellText(value).isEmpty())

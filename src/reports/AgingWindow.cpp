@@ -70,7 +70,7 @@ output::Layout overviewLayout(Side side) {
     double x = 0;
     double amountsStart = 0;
     for (const PrintedColumn& c : columns) {
-        const bool amount = c.field.endsWith(QStringLiteral("金额"));
+        const bool amount = store::isMoneyColumn(c.field);
         if (amount && amountsStart == 0) {
             amountsStart = x;
             summary.boxes << Box{{}, 0, 0, x, 5.8, 10, true, centred, true, QStringLiteral("合计")};

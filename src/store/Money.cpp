@@ -7,6 +7,17 @@
 
 namespace store {
 
+bool isFigure(const QVariant& cell) {
+    switch (cell.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return true;
+    default:
+        return cell.metaType() == QMetaType::fromType<Money>();
+    }
+}
+
 Money Money::roundedFromYuan(double yuan) {
     return Money(std::llround(yuan * unitsPerYuan));
 }

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -50,3 +51,10 @@ private:
 } // namespace store
 
 Q_DECLARE_METATYPE(store::Money)
+
+namespace store {
+
+// A cell holding a figure: an amount, a whole or a real number.
+bool isFigure(const QVariant& cell);
+
+} // namespace store

@@ -27,4 +27,8 @@ QString programPath(const QString& relative) {
     return programFolder() + relative;
 }
 
+QString ledgerPath() {
+    return programPath(QStringLiteral("mdb/zhangwu.mdb"));
+}
+
 } // namespace store

@@ -10,5 +10,7 @@ QString programFolder();
 void setProgramFolder(const QString& folder);
 // programFolder() followed by `relative`, e.g. "mdb/zhangwu.mdb".
 QString programPath(const QString& relative);
+// The ledger file, mdb/zhangwu.mdb in the program folder.
+QString ledgerPath();
 
 } // namespace store

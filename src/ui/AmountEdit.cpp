@@ -12,8 +12,7 @@ void AmountEdit::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     if (text.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const char16_t c = text[0].unicode();
-        const bool allowed = (c >= u'0' && c <= u'9') || c == u'.' || (allowMinus_ && c == u'-');
-        if (c >= 32 && c <= 254 && !allowed) {
+        if (c >= 32 && c <= 254 && !accepts(text[0])) {
             event->accept();
             return;
         }

@@ -11,9 +11,10 @@ class AmountEdit : public QLineEdit {
 public:
     explicit AmountEdit(QWidget* parent = nullptr, bool allowMinus = true);
     void setAllowMinus(bool allow) { allowMinus_ = allow; }
-    bool allowsMinus() const { return allowMinus_; }
 
 protected:
+    // A character an amount may hold: a digit, the point and (when allowed) the minus sign.
+    bool accepts(QChar c) const { return (c >= u'0' && c <= u'9') || c == u'.' || (allowMinus_ && c == u'-'); }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -247,10 +247,7 @@ int DataGrid::leastWidth(int column) const {
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = shown->index(row, column);
         const QVariant value = index.data(store::QueryModel::ValueRole);
-        const bool figure = value.metaType() == QMetaType::fromType<store::Money>() ||
-                            value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int ||
-                            value.typeId() == QMetaType::Double;
-        if (figure)
+        if (store::isFigure(value))
             least =
                 std::max(least, view_->fontMetrics().horizontalAdvance(index.data().toString()) + 2 * textMargin + 2);
     }

@@ -1,5 +1,7 @@
 #include "access/CurrentOperator.h"
 
+#include "ui/Dialogs.h"
+
 namespace operators {
 
 namespace {
@@ -19,6 +21,13 @@ void setCurrentOperator(const Operator& op) {
 
 bool isAdministrator() {
     return current().name == administratorName;
+}
+
+bool administratorOnly(const QString& refusal) {
+    if (isAdministrator())
+        return true;
+    ui::tell(refusal, QStringLiteral("提示"), ui::Icon::Error);
+    return false;
 }
 
 } // namespace operators

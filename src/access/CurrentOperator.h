@@ -19,5 +19,7 @@ void setCurrentOperator(const Operator& op);
 
 // The administrator test: the current operator's name is exactly "系统管理员".
 bool isAdministrator();
+// True for the administrator; anyone else is told `refusal` as an error.
+bool administratorOnly(const QString& refusal);
 
 } // namespace operators

@@ -46,15 +46,8 @@ void endProgram() {
 }
 
 // Refuses anyone but the administrator, then asks three times; true when every answer was OK.
-bool administratorConfirms(const QString& refusal, const QString& caption, std::initializer_list<QString> questions) {
-    if (!operators::isAdministrator()) {
-        ui::tell(refusal, QStringLiteral("提示"), ui::Icon::Error);
-        return false;
-    }
-    for (const QString& question : questions)
-        if (!ui::ask(question, caption))
-            return false;
-    return true;
+bool administratorConfirms(const QString& refusal, const QString& caption, const QStringList& questions) {
+    return operators::administratorOnly(refusal) && ui::askEach(questions, caption);
 }
 
 // A busy indicator for the long check of a chosen file, shown once the check takes noticeable time, with a

@@ -36,16 +36,13 @@ using ui::named;
 
 namespace {
 
-const char* const receivableQuestions[3] = {
-    "确实删除该笔应收款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
-    "再次核对,确实删除该笔应收款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
-    "第三次核对,确实删除该笔应收款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
-};
-const char* const payableQuestions[3] = {
-    "确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
-    "再次核对,确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
-    "第三次核对,确实删除该笔应付款结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！",
-};
+// The three questions before a reversal, naming the side (应收款 or 应付款).
+QStringList reversalQuestions(const QString& side) {
+    const QString question =
+        QStringLiteral("%1确实删除该笔%2结账记录？该操作不可恢复！请谨慎核对(只有系统管理员可以进行此操作)！");
+    return {question.arg(QString(), side), question.arg(QStringLiteral("再次核对,"), side),
+            question.arg(QStringLiteral("第三次核对,"), side)};
+}
 
 void refill(QComboBox* list, const QString& first, const QString& statement, const QString& field) {
     resetFilterList(*list, first, DM1.ADOall.values(Statement(statement), field));
@@ -231,26 +228,22 @@ void Tlishijilu::BitBtn8Click() {
 }
 
 void Tlishijilu::N1Click() {
-    reverse(ledger::receivables(), *DBGridEh1, receivableQuestions, QStringLiteral("应收款结账记录删除成功！"));
+    reverse(ledger::receivables(), *DBGridEh1, QStringLiteral("应收款结账记录删除成功！"));
 }
 
 void Tlishijilu::N2Click() {
-    reverse(ledger::payables(), *DBGridEh2, payableQuestions, QStringLiteral("应付款结账记录删除成功！"));
+    reverse(ledger::payables(), *DBGridEh2, QStringLiteral("应付款结账记录删除成功！"));
 }
 
-void Tlishijilu::reverse(const ledger::SettlementSide& side, ui::DataGrid& grid, const char* const questions[3],
-                         const QString& done) {
-    if (!operators::isAdministrator()) {
-        ui::tell(QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行删除操作！"),
-                 QStringLiteral("提示"), ui::Icon::Error);
+void Tlishijilu::reverse(const ledger::SettlementSide& side, ui::DataGrid& grid, const QString& done) {
+    if (!operators::administratorOnly(
+            QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行删除操作！")))
         return;
-    }
     // An empty list has nothing to reverse.
     if (grid.currentRow() < 0 || !grid.model() || !grid.model()->isOpen())
         return;
-    for (int i = 0; i < 3; ++i)
-        if (!ui::ask(QString::fromUtf8(questions[i]), QStringLiteral("郑重提醒")))
-            return;
+    if (!ui::askEach(reversalQuestions(side.entryTable), QStringLiteral("郑重提醒")))
+        return;
     try {
         reverseSettlement(side, *grid.model(), grid.currentRow(), ui::today());
     } catch (const RecordGone& gone) {

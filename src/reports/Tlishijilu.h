@@ -65,8 +65,7 @@ public:
 
 private:
     void buildLayout();
-    void reverse(const ledger::SettlementSide& side, ui::DataGrid& grid, const char* const questions[3],
-                 const QString& done);
+    void reverse(const ledger::SettlementSide& side, ui::DataGrid& grid, const QString& done);
 
     output::GridExporter exporter_;
 };

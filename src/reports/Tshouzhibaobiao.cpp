@@ -248,21 +248,18 @@ void Tshouzhibaobiao::BitBtn4Click() {
 }
 
 void Tshouzhibaobiao::BitBtn6Click() {
-    if (!operators::isAdministrator()) {
-        ui::tell(QStringLiteral("对不起，只有系统管理员有删除的权限！"), QStringLiteral("提示"), ui::Icon::Error);
+    if (!operators::administratorOnly(QStringLiteral("对不起，只有系统管理员有删除的权限！")))
         return;
-    }
     // An empty list has nothing to delete.
     if (DBGridEh2->currentRow() < 0 || !DM1.ADOQuery15.isOpen())
         return;
-    const char* const questions[] = {
-        "确实删除日常收入支出历史记录？该操作不可恢复(只有系统管理员可以进行此操作)！",
-        "再次核对：确实删除日常收入支出历史记录？该操作不可恢复(只有系统管理员可以进行此操作)！",
-        "第三次核对：确实删除日常收入支出历史记录？该操作不可恢复(只有系统管理员可以进行此操作)！",
-    };
-    for (const char* question : questions)
-        if (!ui::ask(QString::fromUtf8(question), QStringLiteral("提示")))
-            return;
+    if (!ui::askEach(
+            {QStringLiteral("确实删除日常收入支出历史记录？该操作不可恢复(只有系统管理员可以进行此操作)！"),
+             QStringLiteral("再次核对：确实删除日常收入支出历史记录？该操作不可恢复(只有系统管理员可以进行此操作)！"),
+             QStringLiteral(
+                 "第三次核对：确实删除日常收入支出历史记录？该操作不可恢复(只有系统管理员可以进行此操作)！")},
+            QStringLiteral("提示")))
+        return;
     try {
         deleteBooking(DM1.ADOQuery15, DBGridEh2->currentRow());
     } catch (const RecordGone& gone) {

@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 namespace ui {
 
@@ -105,6 +106,10 @@ std::unique_ptr<Dialogs> makeQtDialogs() {
 
 bool ask(const QString& text, const QString& caption) {
     return dialogs().ask(text, caption);
+}
+bool askEach(const QStringList& questions, const QString& caption) {
+    return std::all_of(questions.cbegin(), questions.cend(),
+                       [&](const QString& question) { return ask(question, caption); });
 }
 void tell(const QString& text, const QString& caption, Icon icon) {
     dialogs().tell(text, caption, icon);

@@ -52,6 +52,8 @@ std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> replacement);
 std::unique_ptr<Dialogs> makeQtDialogs();
 
 bool ask(const QString& text, const QString& caption);
+// Asks each question in turn and stops at the first Cancel; true when every answer was OK.
+bool askEach(const QStringList& questions, const QString& caption);
 void tell(const QString& text, const QString& caption, Icon icon);
 void showMessage(const QString& text);
 void showError(const QString& text);

@@ -6,6 +6,7 @@
 // time divided by it. The reversal and the deletion run on a copy of the ledger, so the cached one stays whole.
 #include "BenchSupport.h"
 #include "reports/CashBookStatements.h"
+#include "reports/FilterLists.h"
 #include "reports/HistoryStatements.h"
 #include "reports/Tlishijilu.h"
 #include "reports/Tshouzhibaobiao.h"
@@ -76,9 +77,9 @@ void openHistory(benchmark::State& state) {
             benchmark::DoNotOptimize(history->grab());
         },
         [] {
-            for (const QString& list :
-                 {reports::historyMerchantList, reports::historyBranchList, reports::historyAccountList})
-                bench::stepThroughEveryRow(list);
+            for (const reports::JournalList* list :
+                 {&reports::journalMerchants, &reports::journalBranches, &reports::journalAccounts})
+                bench::stepThroughEveryRow(list->statement);
             bench::stepThroughEveryRow(receivableSql);
             bench::stepThroughEveryRow(payableSql);
         });

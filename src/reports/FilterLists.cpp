@@ -1,5 +1,6 @@
 #include "reports/FilterLists.h"
 
+#include "store/TDM1.h"
 #include "ui/ChineseOrder.h"
 #include "ui/MerchantBox.h"
 
@@ -31,6 +32,14 @@ void refillFilterList(QComboBox& list, const QString& allItem, const QStringList
         list.setCurrentIndex(item);
     else if (list.isEditable())
         list.setEditText(shown);
+}
+
+void fillJournalList(QComboBox& list, const JournalList& source, bool reset) {
+    const QStringList values = store::DM1.ADOall.values(store::Statement(source.statement), source.field);
+    if (reset)
+        resetFilterList(list, source.allItem, values);
+    else
+        refillFilterList(list, source.allItem, values);
 }
 
 int chosenIndex(const QComboBox& list) {

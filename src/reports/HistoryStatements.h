@@ -20,10 +20,4 @@ struct HistoryFilter {
 // The settlements of one side (receivables or payables) that pass the filter, ordered by date.
 store::Statement settlementHistoryStatement(const ledger::SettlementSide& side, const HistoryFilter& filter);
 
-// The three lists of the history window, drawn from the journal itself.
-inline const QString historyMerchantList = QStringLiteral("select  distinct 商家  from 应收款还款记录 order by 商家 ");
-inline const QString historyBranchList = QStringLiteral("select  distinct 分店 from 应收款还款记录 order by 分店 ");
-inline const QString historyAccountList =
-    QStringLiteral("select distinct 银行账户 from 应收款还款记录 order by 银行账户 ");
-
 } // namespace reports

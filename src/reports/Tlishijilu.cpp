@@ -44,10 +44,6 @@ QStringList reversalQuestions(const QString& side) {
             question.arg(QStringLiteral("第三次核对,"), side)};
 }
 
-void refill(QComboBox* list, const QString& first, const QString& statement, const QString& field) {
-    resetFilterList(*list, first, DM1.ADOall.values(Statement(statement), field));
-}
-
 ui::DataGrid* settlementGrid(const char* name, store::QueryModel& query) {
     auto* grid = named(new ui::DataGrid, name);
     grid->setColumns({
@@ -194,9 +190,9 @@ void Tlishijilu::buildLayout() {
 void Tlishijilu::FormShow() {
     DateTimePicker1->setDate(ui::today());
     DateTimePicker2->setDate(ui::today());
-    refill(ComboBox1, QStringLiteral("全部商家"), historyMerchantList, QStringLiteral("商家"));
-    refill(ComboBox2, QStringLiteral("全部分店"), historyBranchList, QStringLiteral("分店"));
-    refill(ComboBox3, QStringLiteral("全部银行账户"), historyAccountList, QStringLiteral("银行账户"));
+    fillJournalList(*ComboBox1, journalMerchants, true);
+    fillJournalList(*ComboBox2, journalBranches, true);
+    fillJournalList(*ComboBox3, journalAccounts, true);
     CheckBox1->setChecked(true);
     BitBtn1Click();
 }

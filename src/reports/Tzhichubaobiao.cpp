@@ -27,18 +27,10 @@ using ui::named;
 
 namespace {
 
-struct JournalList {
-    ui::RefillingComboBox* Tzhichubaobiao::*list;
-    const char* allItem;
-    const char* statement;
-    const char* field;
-};
-
-const JournalList journalLists[] = {
-    {&Tzhichubaobiao::ComboBox1, "全部商家", "select  distinct 商家  from 应收款还款记录 order by 商家 ", "商家"},
-    {&Tzhichubaobiao::ComboBox2, "全部分店", "select  distinct 分店 from 应收款还款记录 order by 分店 ", "分店"},
-    {&Tzhichubaobiao::ComboBox3, "全部银行账户", "select distinct 银行账户 from 应收款还款记录 order by 银行账户 ",
-     "银行账户"},
+const std::pair<ui::RefillingComboBox * Tzhichubaobiao::*, const JournalList*> journalLists[] = {
+    {&Tzhichubaobiao::ComboBox1, &journalMerchants},
+    {&Tzhichubaobiao::ComboBox2, &journalBranches},
+    {&Tzhichubaobiao::ComboBox3, &journalAccounts},
 };
 
 const QString transfers = QStringLiteral("账户间资金转移");
@@ -67,9 +59,12 @@ Tzhichubaobiao::Tzhichubaobiao(QWidget* parent)
     ui::onClick(BitBtn1, this, &Tzhichubaobiao::BitBtn1Click);
     ui::onClick(BitBtn4, this, &Tzhichubaobiao::BitBtn4Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    for (const JournalList& entry : journalLists)
-        connect(this->*entry.list, &ui::RefillingComboBox::aboutToShowPopup, this,
-                [this] { ui::guarded([this] { refillLists(false); }); });
+    // A list opened shows the journal as it is now.
+    for (const auto& [member, source] : journalLists) {
+        ui::RefillingComboBox* list = this->*member;
+        connect(list, &ui::RefillingComboBox::aboutToShowPopup, this,
+                [list, source] { ui::guarded([&] { fillJournalList(*list, *source, false); }); });
+    }
 }
 
 void Tzhichubaobiao::buildLayout() {
@@ -149,18 +144,6 @@ void Tzhichubaobiao::buildLayout() {
     resize(1040, 640);
 }
 
-void Tzhichubaobiao::refillLists(bool reset) {
-    for (const JournalList& entry : journalLists) {
-        const QStringList values =
-            DM1.ADOall.values(Statement(QString::fromUtf8(entry.statement)), QString::fromUtf8(entry.field));
-        QComboBox& list = *(this->*entry.list);
-        if (reset)
-            resetFilterList(list, QString::fromUtf8(entry.allItem), values);
-        else
-            refillFilterList(list, QString::fromUtf8(entry.allItem), values);
-    }
-}
-
 void Tzhichubaobiao::FormShow() {
     DateTimePicker1->setDate(ui::today());
     DateTimePicker2->setDate(ui::today());
@@ -169,7 +152,8 @@ void Tzhichubaobiao::FormShow() {
     ComboBox4->addItems(
         {QStringLiteral("全部"), transfers, QStringLiteral("应收款结帐"), QStringLiteral("应付款结帐")});
     ComboBox4->setCurrentIndex(0);
-    refillLists(true);
+    for (const auto& [member, source] : journalLists)
+        fillJournalList(*(this->*member), *source, true);
     BitBtn1Click();
 }
 

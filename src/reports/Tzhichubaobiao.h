@@ -48,7 +48,6 @@ public:
 private:
     void buildLayout();
     // The merchant, branch and account lists from the journal; `reset` stands them on their first items.
-    void refillLists(bool reset);
 
     output::GridExporter exporter_;
 };

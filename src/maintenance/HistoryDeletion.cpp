@@ -2,7 +2,6 @@
 
 #include "store/TDM1.h"
 
-#include <QMap>
 
 namespace maintenance {
 
@@ -51,26 +50,15 @@ HistoryDeletionPreview previewHistoryDeletion(QDate day) {
         preview.tables.append({QString::fromUtf8(table.name), q.integer(QStringLiteral("行数")), q.money(amount)});
     }
 
-    QMap<QString, HistoryDeletionPreview::Account> accounts;
-    q.setSql(Statement(QStringLiteral("select 银行账户, count(*) as 行数, sum(金额) as 金额 from 应收款还款记录 "
-                                      "where 日期<#{d}# group by 银行账户"))
+    // One pass over the journal: each account's balance now and what the deletion takes from it.
+    q.setSql(Statement(QStringLiteral("select 银行账户, sum(case when 日期<#{d}# then 1 else 0 end) as 行数, "
+                                      "sum(case when 日期<#{d}# then 金额 else 0 end) as 删除金额, sum(金额) as 金额 "
+                                      "from 应收款还款记录 group by 银行账户 having 行数 > 0 order by 银行账户"))
                  .date("d", day));
-    for (q.open(); !q.eof(); q.next()) {
-        auto& account = accounts[q.text(QStringLiteral("银行账户"))];
-        account.name = q.text(QStringLiteral("银行账户"));
-        account.deletedRows = q.integer(QStringLiteral("行数"));
-        account.change = -q.money(QStringLiteral("金额"));
-    }
-    if (!accounts.isEmpty()) {
-        q.setSql(Statement(QStringLiteral("select 银行账户, sum(金额) as 金额 from 应收款还款记录 group by 银行账户")));
-        for (q.open(); !q.eof(); q.next()) {
-            const auto found = accounts.find(q.text(QStringLiteral("银行账户")));
-            if (found != accounts.end())
-                found->balance = q.money(QStringLiteral("金额"));
-        }
-    }
+    for (q.open(); !q.eof(); q.next())
+        preview.accounts.append({q.text(QStringLiteral("银行账户")), q.money(QStringLiteral("金额")),
+                                 -q.money(QStringLiteral("删除金额")), q.integer(QStringLiteral("行数"))});
     q.close();
-    preview.accounts = accounts.values();
     return preview;
 }
 

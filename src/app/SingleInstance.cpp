@@ -1,19 +1,8 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
-#include <cerrno>
-#include <csignal>
 
 namespace app {
-
-namespace {
-
-bool processIsAlive(qint64 pid) {
-    // EPERM: the process exists but belongs to someone else.
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
-} // namespace
 
 SingleInstance::SingleInstance(const QString& lockPath)
     : lock_(std::make_unique<QLockFile>(lockPath)) {
@@ -23,11 +12,8 @@ SingleInstance::SingleInstance(const QString& lockPath)
         state_ = State::First;
         return;
     }
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (lock_->error() == QLockFile::LockFailedError && lock_->getLockInfo(&pid, &host, &application) &&
-        processIsAlive(pid)) {
+    // The lock file takes over a lock whose holder has died, so a lock it cannot take has a live holder.
+    if (lock_->error() == QLockFile::LockFailedError) {
         state_ = State::AnotherCopyRuns;
         return;
     }

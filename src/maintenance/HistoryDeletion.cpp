@@ -2,7 +2,6 @@
 
 #include "store/TDM1.h"
 
-
 namespace maintenance {
 
 using store::DM1;

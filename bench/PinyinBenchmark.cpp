@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "store/TDM1.h"
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 #include "ui/ChineseSql.h"
 #include "ui/Pinyin.h"
 
@@ -78,7 +78,7 @@ void filterPerKeystroke(benchmark::State& state, const char* typed) {
 
 void sortInChineseOrder(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(ui::sortedChinese(merchants()));
+        benchmark::DoNotOptimize(store::sortedChinese(merchants()));
 }
 
 // The journal with the generator's "商家N" replaced by realistic names, in a temporary table of its own.

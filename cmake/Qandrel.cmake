@@ -37,9 +37,11 @@ function(qandrel_library name)
     add_dependencies(${name} ${name}_layers)
 endfunction()
 
-# One GoogleTest executable per tested folder, run by ctest on the offscreen platform.
+# One GoogleTest executable per tested folder, run by ctest on the offscreen platform. With SERVER its tests
+# run a second time ("<name>.server.", label "server", argument --qandrel-ledger=server) on a server ledger of
+# the test server that QANDREL_TEST_SERVER names.
 function(qandrel_test_suite name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE qandrel_testsupport ${ARG_LINKS})
     gtest_discover_tests(${name}
@@ -48,4 +50,12 @@ function(qandrel_test_suite name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
                    TIMEOUT 300)
+    if(ARG_SERVER)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            TEST_PREFIX "${name}.server."
+            DISCOVERY_TIMEOUT 60
+            EXTRA_ARGS --qandrel-ledger=server
+            PROPERTIES LABELS server TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
 endfunction()

@@ -7,6 +7,11 @@ scripts/install-deps.sh
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQANDREL_SANITIZE=ON -DQANDREL_WERROR=ON -DQANDREL_BENCH=OFF
 cmake --build "$build"
+# The suites run a second time on a server ledger: a throwaway server of this run, removed also when a test fails.
+server_folder=$(mktemp -d /tmp/qandrel-test-server.XXXXXX)
+trap 'scripts/test-server.sh stop "$server_folder"' EXIT
+scripts/test-server.sh start "$server_folder"
+export QANDREL_TEST_SERVER="$server_folder:55432:qandrel"
 export QT_QPA_PLATFORM=offscreen
 # Leaks are reported; tests/lsan.supp names the few that belong to the platform (ctest passes it on).
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -2,7 +2,7 @@
 
 #include "access/Password.h"
 #include "store/TDM1.h"
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 
 #include <algorithm>
 
@@ -46,7 +46,7 @@ QList<OperatorRow> operatorsByNameDescending() {
     QList<OperatorRow> rows = readOperators(Statement(QStringLiteral("Select * from 人员 order by 用户名 DESC")));
     // The database orders by character code; people expect Chinese order.
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const OperatorRow& a, const OperatorRow& b) { return ui::compareChinese(a.name, b.name) > 0; });
+                     [](const OperatorRow& a, const OperatorRow& b) { return store::compareChinese(a.name, b.name) > 0; });
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #include "app/TMAIN.h"
 
+#include "app/LedgerStart.h"
 #include "app/MarqueeLabel.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "settings/SettingsFile.h"
@@ -133,10 +134,8 @@ TMAIN::TMAIN(QWidget* parent)
     hooks.startFirstRunTimer = [this] { Timer2.start(); };
     hooks.quitWithoutBackup = [this] { quitWithoutBackup(); };
 
-    // A missing ledger is offered back from the newest backup before an empty one is made.
-    maintenance::offerBackupForMissingLedger();
     try {
-        store::DM1.ADOConnection1.open(store::ledgerPath());
+        openChosenLedger();
         connected_ = true;
     } catch (const store::DbError& error) {
         // Below the fixed text: which file, and why, so the user knows what to do.

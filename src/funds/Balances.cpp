@@ -1,7 +1,6 @@
 #include "funds/Balances.h"
 
 #include "store/TDM1.h"
-#include "ui/ChineseSql.h"
 
 namespace funds {
 
@@ -26,8 +25,8 @@ void openBalanceList(store::QueryModel& list) {
         }
     });
     // Accounts in Chinese order, as people read a list of names.
-    ui::installChineseSql(DM1.ADOConnection1);
-    list.open(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by 银行账户 collate pinyin")));
+    list.open(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by {account}"))
+                  .chineseOrder(QStringLiteral("account"), QStringLiteral("银行账户")));
 }
 
 } // namespace funds

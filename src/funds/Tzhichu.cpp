@@ -5,7 +5,7 @@
 #include "funds/RadioGroup.h"
 #include "store/DbError.h"
 #include "store/TDM1.h"
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/RefillingComboBox.h"
@@ -31,7 +31,7 @@ constexpr int expenditureIndex = 1;
 QStringList sortedValues(const QString& statement, const QString& field) {
     QStringList values = DM1.ADOall.values(Statement(statement), field);
     values.removeAll(QString());
-    ui::sortChinese(values);
+    store::sortChinese(values);
     return values;
 }
 

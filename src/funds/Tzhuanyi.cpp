@@ -6,7 +6,7 @@
 #include "funds/Transfers.h"
 #include "store/DbError.h"
 #include "store/TDM1.h"
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/RefillingComboBox.h"
@@ -34,7 +34,7 @@ QGroupBox* captioned(const QString& caption, QWidget* field) {
 QStringList accounts() {
     QStringList names = DM1.ADOall.values(Statement(QStringLiteral("select distinct 银行账户 from 银行账户 ")),
                                           QStringLiteral("银行账户"));
-    ui::sortChinese(names);
+    store::sortChinese(names);
     return names;
 }
 

@@ -5,7 +5,7 @@
 #include "store/DbError.h"
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
@@ -84,7 +84,7 @@ void Tqichu::fillAccounts() {
     ComboBox2->clear();
     QStringList accounts = DM1.ADOall.values(Statement(QStringLiteral("select distinct 银行账户 from 银行账户 ")),
                                              QStringLiteral("银行账户"));
-    ui::sortChinese(accounts);
+    store::sortChinese(accounts);
     ComboBox2->addItems(accounts);
     ComboBox2->setCurrentIndex(accounts.isEmpty() ? -1 : 0);
 }

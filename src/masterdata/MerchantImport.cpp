@@ -4,9 +4,6 @@
 #include "store/ErrorText.h"
 #include "store/TDM1.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 namespace masterdata {
 
 std::vector<MerchantCells> merchantsOf(const Worksheet& sheet) {
@@ -60,10 +57,9 @@ int importMerchants(const QString& path, const QString& sheetName, const Progres
 
     store::DM1.transaction([&] {
         // One prepared statement for every row.
-        QSqlQuery query(store::DM1.ADOConnection1.database());
-        if (!query.prepare(insert.sqliteText()))
-            throw store::databaseError(query.lastError());
+        const auto insertRow = store::DM1.ADOConnection1.prepare(insert.textFor(store::DM1.ADOConnection1.dialect()));
         const QVariant null(QMetaType::fromType<QString>());
+        QVariantList values(qsizetype(MerchantCells().size()));
         qint64 done = 0;
         for (const MerchantCells& merchant : merchants) {
             // Often enough to keep the window answering, seldom enough to cost nothing.
@@ -71,9 +67,8 @@ int importMerchants(const QString& path, const QString& sheetName, const Progres
                 throw ImportCancelled();
             ++done;
             for (std::size_t i = 0; i < merchant.size(); ++i)
-                query.bindValue(int(i), merchant[i].isNull() ? null : QVariant(merchant[i]));
-            if (!query.exec())
-                throw store::databaseError(query.lastError());
+                values[qsizetype(i)] = merchant[i].isNull() ? null : QVariant(merchant[i]);
+            insertRow->run(values);
         }
     });
     return int(merchants.size());

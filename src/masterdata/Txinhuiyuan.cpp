@@ -6,10 +6,10 @@
 #include "masterdata/Tdaoru.h"
 #include "masterdata/Txiugaihuiyuan.h"
 #include "store/TDM1.h"
-#include "ui/ChineseSql.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/Pinyin.h"
 #include "ui/WindowParts.h"
 
 #include <QComboBox>
@@ -111,8 +111,6 @@ Txinhuiyuan::Txinhuiyuan(QWidget* parent)
     });
     onExit(fields.Edit1, [this] { Edit1Exit(); });
     connect(Edit7, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Edit7Change(); }); });
-    // The quick search also finds by pinyin ("cgwj" finds 晨光文具店).
-    ui::installChineseSql(DM1.ADOConnection1);
     ui::onClick(BitBtn1, this, &Txinhuiyuan::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
     ui::onClick(BitBtn2, this, &Txinhuiyuan::BitBtn2Click);
@@ -191,9 +189,20 @@ void Txinhuiyuan::BitBtn1Click() {
 void Txinhuiyuan::Edit7Change() {
     // The list stays empty until a search succeeds, also when this one is refused.
     DM1.ADOQuery3.close();
-    DM1.ADOQuery3.open(Statement("select * from 商家 where {column} like '%{text}%' or pinyin_match({column},'{text}')")
-                           .identifier("column", ComboBox3->currentText(), DM1.ADOConnection1.columnsOf(merchantTable))
-                           .text("text", Edit7->text()));
+    const QStringList columns = DM1.ADOConnection1.columnsOf(merchantTable);
+    // The quick search also finds by pinyin ("cgwj" finds 晨光文具店): the values the typed text finds that way
+    // are looked up here, the same on every kind of ledger.
+    store::Query values(DM1.ADOConnection1);
+    const QStringList candidates =
+        values.values(Statement("select distinct {column} as 值 from 商家 where {column} is not null")
+                          .identifier("column", ComboBox3->currentText(), columns),
+                      QStringLiteral("值"));
+    const QStringList byPinyin =
+        Edit7->text().trimmed().isEmpty() ? QStringList() : ui::PinyinIndex(candidates).find(Edit7->text());
+    DM1.ADOQuery3.open(Statement("select * from 商家 where {column} like '%{text}%' or {column} in ({pinyin})")
+                           .identifier("column", ComboBox3->currentText(), columns)
+                           .text("text", Edit7->text())
+                           .texts("pinyin", byPinyin));
 }
 
 bool Txinhuiyuan::listIsEmpty() const {

@@ -1,7 +1,7 @@
 #include "reports/FilterLists.h"
 
 #include "store/TDM1.h"
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 #include "ui/MerchantBox.h"
 
 #include <QComboBox>
@@ -20,7 +20,7 @@ void findItemsByPinyin(ui::MerchantBox& box) {
 void resetFilterList(QComboBox& list, const QString& allItem, const QStringList& values) {
     list.clear();
     list.addItem(allItem);
-    list.addItems(ui::sortedChinese(values));
+    list.addItems(store::sortedChinese(values));
     list.setCurrentIndex(0);
 }
 

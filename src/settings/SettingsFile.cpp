@@ -117,7 +117,17 @@ QString readSetting(const QString& key, const QString& defaultValue) {
 }
 
 bool writeSetting(const QString& key, const QString& value) {
-    const QByteArray content = withIniValue(readFile(), key::section, key, value);
+    return writeSettingsIn(key::section, {{key, value}});
+}
+
+QString readSettingIn(const QString& section, const QString& key, const QString& defaultValue) {
+    return iniValue(readFile(), section, key, defaultValue);
+}
+
+bool writeSettingsIn(const QString& section, const QList<std::pair<QString, QString>>& values) {
+    QByteArray content = readFile();
+    for (const auto& [key, value] : values)
+        content = withIniValue(content, section, key, value);
     QSaveFile file(settingsFilePath());
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace settings {
 
@@ -13,7 +15,12 @@ QString readSetting(const QString& key, const QString& defaultValue);
 // Returns false when the file cannot be written; callers go on as if it had been.
 bool writeSetting(const QString& key, const QString& value);
 
-// The pieces behind the two calls, for any INI file and section.
+// The same for a key of another section of the file.
+QString readSettingIn(const QString& section, const QString& key, const QString& defaultValue);
+// Writes several keys of one section at once; false when the file cannot be written.
+bool writeSettingsIn(const QString& section, const QList<std::pair<QString, QString>>& values);
+
+// The pieces behind the calls, for any INI file and section.
 QString iniValue(const QByteArray& content, const QString& section, const QString& key, const QString& defaultValue);
 QByteArray withIniValue(const QByteArray& content, const QString& section, const QString& key, const QString& value);
 QString decodeIniText(const QByteArray& content);

@@ -41,6 +41,32 @@ FailureCause causeOf(int sqliteCode, const QString& text) {
     return FailureCause::Other;
 }
 
+FailureCause serverCauseOf(const QString& sqlState, const QString& text) {
+    const QString errorClass = sqlState.left(2);
+    if (sqlState == QLatin1String("53100"))
+        return FailureCause::DiskFull;
+    if (sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01"))
+        return FailureCause::Conflict;
+    if (sqlState == QLatin1String("55P03"))
+        return FailureCause::Locked;
+    if (sqlState == QLatin1String("25006"))
+        return FailureCause::ReadOnly;
+    if (sqlState == QLatin1String("42501") || errorClass == QLatin1String("28"))
+        return FailureCause::NoPermission;
+    if (errorClass == QLatin1String("XX"))
+        return FailureCause::Damaged;
+    // 08: the connection; 57P01-03: the server shutting down or not yet up.
+    if (errorClass == QLatin1String("08") || sqlState.startsWith(QLatin1String("57P")))
+        return FailureCause::ConnectionLost;
+    // The driver reports a broken connection without a code.
+    const char* const lost[] = {"server closed the connection", "no connection to the server", "terminating connection",
+                                "could not connect", "connection to server"};
+    for (const char* known : lost)
+        if (text.contains(QLatin1String(known), Qt::CaseInsensitive))
+            return FailureCause::ConnectionLost;
+    return FailureCause::Other;
+}
+
 QString explanationOf(FailureCause cause) {
     switch (cause) {
     case FailureCause::DiskFull:
@@ -59,6 +85,14 @@ QString explanationOf(FailureCause cause) {
     case FailureCause::DiskError:
         return QStringLiteral("读写磁盘时出错，数据可能未能保存。\n"
                               "请检查磁盘（或U盘、网络盘）是否连接正常，然后重试。");
+    case FailureCause::ConnectionLost:
+        return QStringLiteral("与账务服务器的连接已断开，刚才的操作没有保存。\n"
+                              "请检查网络和服务器是否正常，然后重试。");
+    case FailureCause::Conflict:
+        return QStringLiteral("其他电脑正在修改同样的数据，本次操作没有保存。\n请稍后重试。");
+    case FailureCause::NoPermission:
+        return QStringLiteral("账务服务器拒绝了这个操作：登录服务器的用户没有相应的权限。\n"
+                              "请让服务器管理员检查该用户的权限。");
     case FailureCause::Other:
         break;
     }
@@ -66,13 +100,19 @@ QString explanationOf(FailureCause cause) {
 }
 
 QString explainedText(int sqliteCode, const QString& text) {
-    const QString explanation = explanationOf(causeOf(sqliteCode, text));
+    return explainedText(causeOf(sqliteCode, text), text);
+}
+
+QString explainedText(FailureCause cause, const QString& text) {
+    const QString explanation = explanationOf(cause);
     if (explanation.isEmpty())
         return text;
     return explanation + QStringLiteral("\n\n原始信息：") + text;
 }
 
-DbError databaseError(const QSqlError& error) {
+DbError databaseError(const QSqlError& error, Dialect dialect) {
+    if (dialect == Dialect::Postgres)
+        return DbError(explainedText(serverCauseOf(error.nativeErrorCode(), error.text()), error.text()));
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return DbError(explainedText(ok ? code : -1, error.text()));

@@ -1,5 +1,7 @@
 #include "store/JetSql.h"
 
+#include "store/Schema.h"
+
 #include <QDate>
 #include <QRegularExpression>
 
@@ -27,20 +29,20 @@ QString outsideLiterals(const QString& statement, const auto& translate) {
     return result;
 }
 
-} // namespace
+QRegularExpression word(const char* pattern) {
+    return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption);
+}
 
-QString toSqlite(const QString& statement) {
-    static const QRegularExpression deleteFrom(QStringLiteral(R"(^(\s*delete)\s+(\S+)\s+(from\s+\2)(?=[\s;]|$))"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression trueLiteral(QStringLiteral(R"((?<![\w\]])true(?![\w\[]))"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression falseLiteral(QStringLiteral(R"((?<![\w\]])false(?![\w\[]))"),
-                                                 QRegularExpression::CaseInsensitiveOption);
+// What both engines need: the delete form, true/false and #date# literals.
+QString common(const QString& statement, const auto& more) {
+    static const QRegularExpression deleteFrom = word(R"(^(\s*delete)\s+(\S+)\s+(from\s+\2)(?=[\s;]|$))");
+    static const QRegularExpression trueLiteral = word(R"((?<![\w\]"])true(?![\w\["]))");
+    static const QRegularExpression falseLiteral = word(R"((?<![\w\]"])false(?![\w\["]))");
     static const QRegularExpression dateLiteral(QStringLiteral(R"(#(\d{4}-\d{1,2}-\d{1,2})#)"));
 
     QString sql = statement;
     sql.replace(deleteFrom, QStringLiteral("\\1 \\3"));
-    return outsideLiterals(sql, [](QString part) {
+    return outsideLiterals(sql, [&](QString part) {
         part.replace(trueLiteral, QStringLiteral("1"));
         part.replace(falseLiteral, QStringLiteral("0"));
         // Dates are stored as ISO text, so a literal is padded to compare with them.
@@ -53,8 +55,62 @@ QString toSqlite(const QString& statement) {
             result += u'\'' + (date.isValid() ? date.toString(Qt::ISODate) : match.captured(1)) + u'\'';
             last = match.capturedEnd();
         }
+        return more(result + part.mid(last));
+    });
+}
+
+} // namespace
+
+QString toSqlite(const QString& statement) {
+    return common(statement, [](const QString& part) { return part; });
+}
+
+QString toPostgres(const QString& statement) {
+    static const QRegularExpression bracketed(QStringLiteral(R"(\[([^\]]+)\])"));
+    // The cash book's number is the one upper-case name; the server folds bare names to lower case.
+    static const QRegularExpression idColumn = word(R"((?<![\w"])id(?![\w"]))");
+    static const QRegularExpression rowid = word(R"((?<![\w"])rowid(?![\w"]))");
+    // Amounts in ten-thousandths outgrow the server's 32-bit integer.
+    static const QRegularExpression integerType = word(R"((?<![\w"])integer(?![\w"]))");
+    static const QRegularExpression tempSchema = word(R"((?<![\w"])temp\.)");
+    static const QRegularExpression ifnull = word(R"((?<![\w"])ifnull\s*\()");
+    static const QRegularExpression instr = word(R"((?<![\w"])instr\s*\()");
+    static const QRegularExpression julianday = word(R"((?<![\w"])julianday\s*\(([^()]*)\))");
+    // The dialect's pattern search ignores case, as SQLite's does for Latin letters.
+    static const QRegularExpression like = word(R"((?<![\w"])like(?![\w"]))");
+    static const QRegularExpression selectAll =
+        word(R"re((?<![\w"])select\s+\*\s+from\s+("?)([^\s,()"]+)\1(?=[\s)]|$))re");
+    return common(statement, [&](QString part) {
+        part.replace(bracketed, QStringLiteral("\"\\1\""));
+        part.replace(idColumn, QStringLiteral("\"ID\""));
+        part.replace(rowid, QStringLiteral("qandrel_key"));
+        part.replace(integerType, QStringLiteral("bigint"));
+        part.replace(tempSchema, QStringLiteral("pg_temp."));
+        part.replace(ifnull, QStringLiteral("coalesce("));
+        part.replace(instr, QStringLiteral("strpos("));
+        part.replace(julianday, QStringLiteral("((\\1)::date - date '2000-01-01')"));
+        part.replace(like, QStringLiteral("ilike"));
+        // A ledger table's own columns only: the row key the server adds stays out of "select *".
+        QString result;
+        qsizetype last = 0;
+        for (auto it = selectAll.globalMatch(part); it.hasNext();) {
+            const auto match = it.next();
+            const QStringList columns = Schema::columnsOf(match.captured(2));
+            if (columns.isEmpty())
+                continue;
+            QStringList quotedColumns;
+            for (const QString& column : columns)
+                quotedColumns << u'"' + column + u'"';
+            result += part.mid(last, match.capturedStart() - last);
+            result += QStringLiteral("select %1 from %2").arg(quotedColumns.join(u','), match.captured(2));
+            last = match.capturedEnd();
+        }
         return result + part.mid(last);
     });
+}
+
+QString toDialect(const QString& statement, Dialect dialect) {
+    return dialect == Dialect::Sqlite ? toSqlite(statement) : toPostgres(statement);
 }
 
 } // namespace store::JetSql

@@ -6,7 +6,6 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <sqlite3.h>
 #include <utility>
 
 namespace store {
@@ -19,115 +18,6 @@ constexpr std::size_t pagesKept = 64;
 QString quoted(const QString& identifier) {
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
-
-// One prepared statement on the ledger's connection, finalised when it goes out of scope, so the
-// connection never has a statement left open when it closes.
-class Prepared {
-public:
-    Prepared(Connection& connection, const QString& sql, const QVariantList& bindings = {}) {
-        db_ = connection.handle();
-        if (!db_)
-            throw DbError(QStringLiteral("数据库没有打开"));
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
-            fail();
-        for (int i = 0; i < bindings.size(); ++i)
-            bind(i + 1, bindings[i]);
-    }
-    ~Prepared() { sqlite3_finalize(stmt_); }
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-
-    void bind(int position, const QVariant& value) {
-        int rc = SQLITE_OK;
-        switch (value.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Bool:
-            rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
-            break;
-        case QMetaType::Double:
-            rc = sqlite3_bind_double(stmt_, position, value.toDouble());
-            break;
-        default:
-            if (value.isNull()) {
-                rc = sqlite3_bind_null(stmt_, position);
-            } else {
-                const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt_, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-        }
-        if (rc != SQLITE_OK)
-            fail();
-    }
-    // True while there is a row.
-    bool step() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fail();
-        return false;
-    }
-    void reset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    int columns() const { return sqlite3_column_count(stmt_); }
-    QString name(int column) const { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }
-    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-    QVariant value(int column, bool money) const {
-        switch (sqlite3_column_type(stmt_, column)) {
-        case SQLITE_INTEGER:
-            return money ? QVariant::fromValue(Money::fromUnits(sqlite3_column_int64(stmt_, column)))
-                         : QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
-        case SQLITE_FLOAT: {
-            const double number = sqlite3_column_double(stmt_, column);
-            return money ? QVariant::fromValue(Money::roundedFromYuan(number)) : QVariant(number);
-        }
-        case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
-                                     sqlite3_column_bytes(stmt_, column));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
-                              sqlite3_column_bytes(stmt_, column));
-        default:
-            return {};
-        }
-    }
-    // The same value packed, as PackedRows keeps it.
-    void appendTo(PackedRows& rows, int column, bool money) const {
-        switch (sqlite3_column_type(stmt_, column)) {
-        case SQLITE_INTEGER:
-            if (money)
-                rows.appendMoney(Money::fromUnits(sqlite3_column_int64(stmt_, column)));
-            else
-                rows.appendInteger(sqlite3_column_int64(stmt_, column));
-            break;
-        case SQLITE_FLOAT:
-            if (money)
-                rows.appendMoney(Money::roundedFromYuan(sqlite3_column_double(stmt_, column)));
-            else
-                rows.appendReal(sqlite3_column_double(stmt_, column));
-            break;
-        case SQLITE_TEXT:
-            rows.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
-                            sqlite3_column_bytes(stmt_, column));
-            break;
-        case SQLITE_BLOB:
-            rows.appendBlob(sqlite3_column_blob(stmt_, column), sqlite3_column_bytes(stmt_, column));
-            break;
-        default:
-            rows.appendNull();
-        }
-    }
-
-private:
-    [[noreturn]] void fail() { throw databaseError(db_); }
-
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
-};
 
 // The statement with its text literals and parenthesised parts blanked out (same length), so keywords found
 // in it are the statement's own, at its top level. Quoted and bracketed names stay: they name the table.
@@ -160,6 +50,13 @@ QString topLevelOnly(const QString& sql) {
     return masked;
 }
 
+// Runs `sql` with its values on the ledger's connection; the statement is let go when the cursor goes.
+std::unique_ptr<Cursor> run(Connection& connection, const QString& sql, const QVariantList& bindings) {
+    auto cursor = connection.prepare(sql);
+    cursor->run(bindings);
+    return cursor;
+}
+
 } // namespace
 
 QueryModel::QueryModel(Connection& connection, QObject* parent)
@@ -183,9 +80,9 @@ QueryModel::QueryModel(Connection& connection, QObject* parent)
 
 QueryModel::~QueryModel() = default;
 
-QueryModel::Shape QueryModel::shapeOf(const Statement& statement) {
+QueryModel::Shape QueryModel::shapeOf(const Statement& statement) const {
     Shape shape;
-    shape.sql = statement.sqliteText().trimmed();
+    shape.sql = statement.textFor(connection_.dialect()).trimmed();
     if (shape.sql.endsWith(u';'))
         shape.sql.chop(1);
     shape.bindings = statement.bindings();
@@ -204,33 +101,17 @@ QueryModel::Shape QueryModel::shapeOf(const Statement& statement) {
     shape.hasLimit = limit.match(masked).hasMatch();
     shape.unorderedSql = plainOrder ? shape.sql.left(order.capturedStart()).trimmed() : shape.sql;
 
-    // Only "select <columns> from <one table> [where …] [order by …]" has one table row behind each
-    // result row; groups, joins and computed columns do not.
-    static const QRegularExpression simpleSelect(QStringLiteral(R"(^\s*select\s+(.+?)\s+from\s+([^\s,()]+)(\s.*)?$)"),
-                                                 QRegularExpression::CaseInsensitiveOption |
-                                                     QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression notOneTableRow(
-        QStringLiteral(R"(\b(group\s+by|join|union|intersect|except|distinct|having)\b|^\s*,)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression restStart(QStringLiteral(R"(^\s*($|where\b|order\b|limit\b))"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const auto select = simpleSelect.match(masked);
-    if (!select.hasMatch())
+    // Rows carry their table row's key only where the owner said which table they come from.
+    static const QRegularExpression select(QStringLiteral(R"(^select\s)"), QRegularExpression::CaseInsensitiveOption);
+    if (rowTable_.isEmpty() || !select.match(shape.sql).hasMatch())
         return shape;
-    const QString maskedList = select.captured(1);
-    const QString maskedRest = select.captured(3);
-    // A parenthesis in the column list is a function call, such as sum().
-    if (maskedList.contains(u'(') || notOneTableRow.match(maskedList).hasMatch() ||
-        notOneTableRow.match(maskedRest).hasMatch() || !restStart.match(maskedRest).hasMatch())
-        return shape;
-    shape.table = shape.sql.mid(select.capturedStart(2), select.capturedLength(2));
-    shape.selectList = shape.sql.mid(select.capturedStart(1), select.capturedLength(1));
-    const qsizetype listStart = select.capturedStart(1);
-    const QString rowid = QStringLiteral("rowid as %1, ").arg(quoted(rowidColumn));
-    shape.rowidSql = shape.sql.left(listStart) + rowid + shape.sql.mid(listStart);
-    shape.unorderedRowidSql = shape.unorderedSql.left(listStart) + rowid + shape.unorderedSql.mid(listStart);
+    shape.table = rowTable_;
+    const QString key = connection_.rowKey();
+    const QString keyColumn = QStringLiteral("select %1 as %2, ").arg(key, quoted(rowidColumn));
+    shape.rowidSql = keyColumn + shape.sql.mid(7);
+    shape.unorderedRowidSql = keyColumn + shape.unorderedSql.mid(7);
 
-    // With the rowid as the last key the order is total, so the rows near the end can be read backwards from
+    // With the row key as the last key the order is total, so the rows near the end can be read backwards from
     // the end instead of skipping over all rows before them.
     if (shape.hasLimit || (order.hasMatch() && !plainOrder))
         return shape;
@@ -259,8 +140,8 @@ QueryModel::Shape QueryModel::shapeOf(const Statement& statement) {
             termStart = i + 1;
         }
     }
-    forward << QStringLiteral("rowid");
-    reverse << QStringLiteral("rowid desc");
+    forward << key;
+    reverse << key + QStringLiteral(" desc");
     shape.rowidSql = shape.unorderedRowidSql + QStringLiteral(" order by ") + forward.join(u',');
     shape.reversedRowidSql = shape.unorderedRowidSql + QStringLiteral(" order by ") + reverse.join(u',');
     return shape;
@@ -293,29 +174,19 @@ void QueryModel::open() {
     beginResetModel();
     try {
         shape_ = shapeOf(statement_);
-        if (shape_.table) {
-            // A table without rowids (or a view) keeps its rows undeletable rather than failing.
-            try {
-                Prepared probe(connection_, shape_.rowidSql, shape_.bindings);
-            } catch (const DbError&) {
-                shape_.table.reset();
-            }
-        }
-        Prepared columns(connection_, shape_.sql, shape_.bindings);
-        for (int i = 0; i < columns.columns(); ++i)
-            fields_ << columns.name(i);
+        fields_ = connection_.columnNames(shape_.sql, shape_.bindings);
         if (std::any_of(sortKeys_.cbegin(), sortKeys_.cend(),
                         [this](const SortKey& key) { return !fields_.contains(key.field); }))
             sortKeys_.clear();
         computeFooterFigures();
         if (!sortKeys_.isEmpty() && shape_.table) {
-            Prepared ordered(connection_,
-                             QStringLiteral("select %1 from (%2) order by %3")
-                                 .arg(quoted(rowidColumn), shape_.unorderedRowidSql, orderClause(true)),
-                             shape_.bindings);
+            const auto ordered = run(connection_,
+                                     QStringLiteral("select %1 from (%2) as qandrel_rows order by %3")
+                                         .arg(quoted(rowidColumn), shape_.unorderedRowidSql, orderClause(true)),
+                                     shape_.bindings);
             sortedRowids_.reserve(std::size_t(rowCount_));
-            while (ordered.step())
-                sortedRowids_.push_back(ordered.integer(0));
+            while (ordered->next())
+                sortedRowids_.push_back(ordered->integer(0));
             rowCount_ = int(sortedRowids_.size());
         }
         open_ = true;
@@ -340,12 +211,14 @@ void QueryModel::computeFooterFigures() {
             figures << QStringLiteral("sum(%1)").arg(quoted(field));
         }
     }
-    Prepared footer(connection_, QStringLiteral("select %1 from (%2)").arg(figures.join(u','), shape_.unorderedSql),
-                    shape_.bindings);
-    footer.step();
-    rowCount_ = int(footer.integer(0));
+    const auto footer = run(
+        connection_, QStringLiteral("select %1 from (%2) as qandrel_rows").arg(figures.join(u','), shape_.unorderedSql),
+        shape_.bindings);
+    if (!footer->next())
+        throw DbError(QStringLiteral("数据库没有给出合计"));
+    rowCount_ = int(footer->integer(0));
     for (int i = 0; i < summed.size(); ++i) {
-        const QVariant total = footer.value(i + 1, true);
+        const QVariant total = footer->value(i + 1, true);
         sums_[summed[i]] = total.isNull() ? Money() : total.value<Money>();
     }
 }
@@ -365,8 +238,9 @@ QString QueryModel::orderedSql() const {
     if (sortKeys_.isEmpty())
         return shape_.table ? shape_.rowidSql : shape_.sql;
     if (shape_.table)
-        return QStringLiteral("select * from (%1) order by %2").arg(shape_.unorderedRowidSql, orderClause(true));
-    return QStringLiteral("select * from (%1) order by %2").arg(shape_.sql, orderClause(false));
+        return QStringLiteral("select * from (%1) as qandrel_rows order by %2")
+            .arg(shape_.unorderedRowidSql, orderClause(true));
+    return QStringLiteral("select * from (%1) as qandrel_rows order by %2").arg(shape_.sql, orderClause(false));
 }
 
 std::vector<bool> QueryModel::moneyColumns() const {
@@ -384,7 +258,7 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
     const int offset = shape_.table ? 1 : 0;
     const std::vector<bool> money = moneyColumns();
     page.cells.reserve(std::size_t(count * fieldCount));
-    auto readRow = [&](const Prepared& from) {
+    auto readRow = [&](const Cursor& from) {
         page.rowids.push_back(shape_.table ? from.integer(0) : 0);
         for (int c = 0; c < fieldCount; ++c)
             page.cells.push_back(from.value(c + offset, money[std::size_t(c)]));
@@ -392,14 +266,15 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
     };
 
     if (!sortedRowids_.empty()) {
-        Prepared lookup(
-            connection_,
-            QStringLiteral("select rowid, %1 from %2 where rowid = ?").arg(shape_.selectList, *shape_.table));
+        // The engine narrows this to one lookup by the key.
+        const auto lookup = connection_.prepare(QStringLiteral("select * from (%1) as qandrel_rows where %2 = ?")
+                                                    .arg(shape_.unorderedRowidSql, quoted(rowidColumn)));
         for (int row = first; row < first + count; ++row) {
-            lookup.reset();
-            lookup.bind(1, qlonglong(sortedRowids_[std::size_t(row)]));
-            if (lookup.step()) {
-                readRow(lookup);
+            QVariantList bindings = shape_.bindings;
+            bindings << qlonglong(sortedRowids_[std::size_t(row)]);
+            lookup->run(bindings);
+            if (lookup->next()) {
+                readRow(*lookup);
             } else { // deleted behind our back: an empty row keeps the positions right
                 page.rowids.push_back(sortedRowids_[std::size_t(row)]);
                 page.cells.insert(page.cells.end(), std::size_t(fieldCount), QVariant());
@@ -411,12 +286,13 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
     QVariantList bindings = shape_.bindings;
     if (sortKeys_.isEmpty() && !shape_.reversedRowidSql.isEmpty() && first > rowCount_ / 2) {
         bindings << count << rowCount_ - first - count;
-        Prepared backwards(connection_, shape_.reversedRowidSql + QStringLiteral(" limit ? offset ?"), bindings);
+        const auto backwards =
+            run(connection_, shape_.reversedRowidSql + QStringLiteral(" limit ? offset ?"), bindings);
         Page reversed;
-        while (backwards.step()) {
-            reversed.rowids.push_back(backwards.integer(0));
+        while (backwards->next()) {
+            reversed.rowids.push_back(backwards->integer(0));
             for (int c = 0; c < fieldCount; ++c)
-                reversed.cells.push_back(backwards.value(c + offset, money[std::size_t(c)]));
+                reversed.cells.push_back(backwards->value(c + offset, money[std::size_t(c)]));
             ++reversed.rows;
         }
         for (int r = reversed.rows - 1; r >= 0; --r) {
@@ -429,11 +305,12 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
     }
     bindings << count << first;
     // Appended directly, the limit lets SQLite skip rows along an index without reading them.
-    const QString sql = shape_.hasLimit ? QStringLiteral("select * from (%1) limit ? offset ?").arg(orderedSql())
-                                        : orderedSql() + QStringLiteral(" limit ? offset ?");
-    Prepared rows(connection_, sql, bindings);
-    while (rows.step())
-        readRow(rows);
+    const QString sql = shape_.hasLimit
+                            ? QStringLiteral("select * from (%1) as qandrel_rows limit ? offset ?").arg(orderedSql())
+                            : orderedSql() + QStringLiteral(" limit ? offset ?");
+    const auto rows = run(connection_, sql, bindings);
+    while (rows->next())
+        readRow(*rows);
     return page;
 }
 
@@ -514,10 +391,11 @@ void QueryModel::deleteRow(int row) {
     }
     // The row leaves the grid only once the delete is committed, also when it is part of a larger operation.
     connection_.transaction([&] {
-        Prepared remove(connection_, QStringLiteral("delete from %1 where rowid = ?").arg(*shape_.table), {*rowid});
-        remove.step();
+        const auto removal =
+            run(connection_, QStringLiteral("delete from %1 where %2 = ?").arg(*shape_.table, connection_.rowKey()),
+                {qlonglong(*rowid)});
         // Deleted behind the grid's back: whatever the operation did before is rolled back with it.
-        if (sqlite3_changes(connection_.handle()) == 0)
+        if (removal->rowsAffected() == 0)
             throw RecordGone();
         connection_.afterCommit([this, row, rowid = *rowid, removed] { dropRow(row, rowid, removed); });
     });
@@ -554,15 +432,15 @@ void QueryModel::forEachBatch(const QList<int>& fields, const std::function<void
         return;
     const int offset = shape_.table ? 1 : 0;
     const std::vector<bool> money = moneyColumns();
-    Prepared rows(connection_, orderedSql(), shape_.bindings);
+    const auto rows = run(connection_, orderedSql(), shape_.bindings);
     auto emptyBatch = [&] { return PackedRows(int(fields.size())); };
     PackedRows batch = emptyBatch();
-    while (rows.step()) {
+    while (rows->next()) {
         for (const int field : fields) {
             if (field < 0 || field >= fields_.size())
                 batch.appendNull();
             else
-                rows.appendTo(batch, field + offset, money[std::size_t(field)]);
+                rows->appendTo(batch, field + offset, money[std::size_t(field)]);
         }
         batch.endRow();
         if (batch.rowCount() == PackedRows::rowsPerBatch)

@@ -25,8 +25,8 @@ struct SortKey {
 
 // A grid query: the result of one statement, shown by a grid. It stays fast at any size: the row count and
 // the sums of the amount columns come from the database over the whole result, rows are read in pages
-// only when a view asks for them, and a sort re-runs the statement in the chosen order. A statement that
-// selects from one table keeps each row's rowid hidden, so "the current row" can be deleted.
+// only when a view asks for them, and a sort re-runs the statement in the chosen order. A query told its
+// table keeps each row's key hidden, so "the current row" can be deleted.
 class QueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,6 +37,9 @@ public:
     explicit QueryModel(Connection& connection, QObject* parent = nullptr);
     ~QueryModel() override;
 
+    // The table every row of this query's statements comes from, one table row per result row: rows then
+    // carry the table row's key, so they can be deleted and sorted by key. Set once by the query's owner.
+    void setRowTable(const QString& table) { rowTable_ = table; }
     // A new statement also drops the sort order chosen for the last one.
     void setSql(const Statement& statement);
     const Statement& sql() const { return statement_; }
@@ -82,14 +85,13 @@ public:
 private:
     // What the statement allows, worked out once per statement.
     struct Shape {
-        QString sql;          // the statement as SQLite runs it
+        QString sql;          // the statement as the engine runs it
         QString unorderedSql; // without its own trailing ORDER BY, for the footer figures
         QVariantList bindings;
-        std::optional<QString> table; // set when rows carry a rowid
-        QString rowidSql;             // the statement selecting the rowid first
+        std::optional<QString> table; // set when rows carry their row key
+        QString rowidSql;             // the statement selecting the row key first
         QString unorderedRowidSql;
         QString reversedRowidSql; // the same rows last to first; empty when the order cannot be reversed
-        QString selectList;
         bool hasLimit = false;
     };
     struct Page {
@@ -99,7 +101,7 @@ private:
         quint64 lastUse = 0;
     };
 
-    static Shape shapeOf(const Statement& statement);
+    Shape shapeOf(const Statement& statement) const;
     QString orderedSql() const;
     QString orderClause(bool withRowid) const;
     const Page& page(int pageIndex) const;
@@ -112,6 +114,7 @@ private:
     void dropRow(int row, qint64 rowid, const std::map<QString, Money>& removed);
 
     Connection& connection_;
+    QString rowTable_;
     Statement statement_;
     Shape shape_;
     bool open_ = false;

@@ -1,22 +1,36 @@
 #pragma once
 
+#include "store/Dialect.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
+#include <functional>
 
 namespace store::Schema {
 
-// Marks a file as a Qandrel ledger ('QNDL'), so a backup can be recognised.
+// Marks a database as a Qandrel ledger ('QNDL'), so a backup or a server database can be recognised.
 constexpr int applicationId = 0x514E444C;
+// The schema version both kinds of ledger carry: the number of the last migration.
 constexpr int userVersion = 3;
 
 // The nine tables every ledger holds.
 QStringList tableNames();
-// Creates tables, indexes and the three seed rows in a new, empty database.
+// The ledger's own columns of a table in their order (no key the server adds); empty for any other name.
+QStringList columnsOf(const QString& table);
+
+// Runs, through `execute`, every migration after `fromVersion` (0 for an empty database) for the engine:
+// tables, seed rows and indexes, in their order. The caller holds the transaction and records the version.
+void migrate(Dialect dialect, int fromVersion, const std::function<void(const QString& sql)>& execute);
+
+// Creates the tables, indexes and seed rows in a new, empty embedded database and marks it.
 void create(QSqlDatabase& db);
-// True when the open database carries the ledger mark and all nine tables.
+// True when the open embedded database carries the ledger mark and all nine tables.
 bool isLedger(QSqlDatabase& db);
-// Brings a ledger of an older user_version up to this one (the indexes added since) in one transaction;
-// a ledger that is up to date is left untouched.
+// Brings an embedded ledger of an older user_version up to this one in one transaction; a ledger that is up
+// to date is left untouched.
 void upgrade(QSqlDatabase& db);
+
+// The server's own mark: a table naming the application and the schema version.
+constexpr const char* serverMarkTable = "qandrel_ledger";
 
 } // namespace store::Schema

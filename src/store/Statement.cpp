@@ -39,6 +39,16 @@ Statement& Statement::identifier(const QString& name, const QString& value, cons
     return *this;
 }
 
+Statement& Statement::texts(const QString& name, const QStringList& values) {
+    values_.insert(name, {Kind::TextList, values});
+    return *this;
+}
+
+Statement& Statement::chineseOrder(const QString& name, const QString& column) {
+    values_.insert(name, {Kind::ChineseOrder, column});
+    return *this;
+}
+
 const Statement::Value& Statement::valueOf(const QString& name) const {
     const auto it = values_.constFind(name);
     if (it == values_.cend())
@@ -76,7 +86,8 @@ QVariant Statement::boundValue(const QString& name, Context context) const {
     }
 }
 
-QString Statement::render(bool forSqlite, QVariantList* bindings) const {
+QString Statement::render(std::optional<Dialect> engine, QVariantList* bindings) const {
+    const bool bound = engine.has_value();
     // Reads "{name}" starting at `pos` (which is at '{'); returns the name and moves `pos` past '}'.
     auto readName = [this](qsizetype& pos) -> std::optional<QString> {
         const qsizetype close = template_.indexOf(u'}', pos);
@@ -87,10 +98,29 @@ QString Statement::render(bool forSqlite, QVariantList* bindings) const {
         return name;
     };
     auto placeholder = [&](const QString& name, Context context) -> QString {
-        if (!forSqlite)
+        const Value& value = valueOf(name);
+        if (value.kind == Kind::ChineseOrder) {
+            const QString column = u'"' + value.value.toString() + u'"';
+            if (!engine)
+                return value.value.toString();
+            // The embedded ledger's collation is registered by the connection; the server has ICU's.
+            return column + (*engine == Dialect::Sqlite ? QStringLiteral(" collate pinyin")
+                                                        : QStringLiteral(" collate \"zh-x-icu\""));
+        }
+        if (value.kind == Kind::TextList) {
+            const QStringList list = value.value.toStringList();
+            if (list.isEmpty())
+                return QStringLiteral("null");
+            if (!bound)
+                return u'\'' + list.join(QStringLiteral("','")) + u'\'';
+            for (const QString& item : list)
+                bindings->append(item);
+            return QStringList(list.size(), QStringLiteral("?")).join(u',');
+        }
+        if (!bound)
             return jetValue(name, context);
-        if (valueOf(name).kind == Kind::Identifier)
-            return u'"' + valueOf(name).value.toString() + u'"';
+        if (value.kind == Kind::Identifier)
+            return u'"' + value.value.toString() + u'"';
         bindings->append(boundValue(name, context));
         return QStringLiteral("?");
     };
@@ -112,8 +142,7 @@ QString Statement::render(bool forSqlite, QVariantList* bindings) const {
             }
             if (open == 0 && nameEnd == literal.size() - 1) {
                 const QString name = literal.mid(1, literal.size() - 2);
-                out +=
-                    forSqlite ? placeholder(name, Context::Quoted) : u'\'' + placeholder(name, Context::Quoted) + u'\'';
+                out += bound ? placeholder(name, Context::Quoted) : u'\'' + placeholder(name, Context::Quoted) + u'\'';
                 continue;
             }
             // A placeholder inside a longer literal ('%{text}%') becomes a concatenation in SQLite.
@@ -126,7 +155,7 @@ QString Statement::render(bool forSqlite, QVariantList* bindings) const {
                 if (!before.isEmpty())
                     pieces << u'\'' + before + u'\'';
                 pieces << placeholder(name, Context::InLiteral);
-                jet += before + (forSqlite ? QString() : pieces.last());
+                jet += before + (bound ? QString() : pieces.last());
                 at = nameEnd + 1;
                 open = literal.indexOf(u'{', at);
                 nameEnd = literal.indexOf(u'}', open);
@@ -134,13 +163,12 @@ QString Statement::render(bool forSqlite, QVariantList* bindings) const {
             if (at < literal.size())
                 pieces << u'\'' + literal.mid(at) + u'\'';
             jet += literal.mid(at);
-            out += forSqlite ? u'(' + pieces.join(QStringLiteral(" || ")) + u')' : u'\'' + jet + u'\'';
+            out += bound ? u'(' + pieces.join(QStringLiteral(" || ")) + u')' : u'\'' + jet + u'\'';
         } else if (c == u'#' && pos + 1 < size && template_[pos + 1] == u'{') {
             qsizetype at = pos + 1;
             const auto name = readName(at);
             if (name && at < size && template_[at] == u'#') {
-                out +=
-                    forSqlite ? placeholder(*name, Context::Hashed) : u'#' + placeholder(*name, Context::Hashed) + u'#';
+                out += bound ? placeholder(*name, Context::Hashed) : u'#' + placeholder(*name, Context::Hashed) + u'#';
                 pos = at + 1;
             } else {
                 out += c;
@@ -162,17 +190,17 @@ QString Statement::render(bool forSqlite, QVariantList* bindings) const {
 }
 
 QString Statement::jetText() const {
-    return render(false, nullptr);
+    return render(std::nullopt, nullptr);
 }
 
-QString Statement::sqliteText() const {
+QString Statement::textFor(Dialect dialect) const {
     QVariantList ignored;
-    return JetSql::toSqlite(render(true, &ignored));
+    return JetSql::toDialect(render(dialect, &ignored), dialect);
 }
 
 QVariantList Statement::bindings() const {
     QVariantList result;
-    render(true, &result);
+    render(Dialect::Sqlite, &result);
     return result;
 }
 

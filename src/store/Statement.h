@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Dialect.h"
 #include "store/Money.h"
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace store {
 
@@ -29,16 +31,22 @@ public:
     // A column or table name chosen by the user: only a member of `allowed` is accepted, anything else
     // throws DbError.
     Statement& identifier(const QString& name, const QString& value, const QStringList& allowed);
+    // A list of texts for "in ({name})"; an empty list matches nothing.
+    Statement& texts(const QString& name, const QStringList& values);
+    // A column ordered the Chinese way (by pinyin), as the engine behind the connection does it: "order by
+    // {name}" with chineseOrder("name", "银行账户").
+    Statement& chineseOrder(const QString& name, const QString& column);
 
     const QString& templateText() const { return template_; }
     // The statement with its values inlined, as the dialect writes it; for tests and error messages.
     QString jetText() const;
-    // The statement as SQLite runs it, with one `?` per value in bindings().
-    QString sqliteText() const;
+    // The statement as the engine runs it, with one `?` per value in bindings() (the same for both).
+    QString textFor(Dialect dialect) const;
+    QString sqliteText() const { return textFor(Dialect::Sqlite); }
     QVariantList bindings() const;
 
 private:
-    enum class Kind { Text, Money, Integer, Date, Identifier };
+    enum class Kind { Text, Money, Integer, Date, Identifier, ChineseOrder, TextList };
     struct Value {
         Kind kind = Kind::Text;
         QVariant value;
@@ -48,8 +56,9 @@ private:
     const Value& valueOf(const QString& name) const;
     QString jetValue(const QString& name, Context context) const;
     QVariant boundValue(const QString& name, Context context) const;
-    // Walks the template once; `emit` gets the SQLite text pieces and collects bindings.
-    QString render(bool forSqlite, QVariantList* bindings) const;
+    // Walks the template once: with an engine, its text with `?` for every value (collected in `bindings`);
+    // without one, the dialect's own text with the values inlined.
+    QString render(std::optional<Dialect> engine, QVariantList* bindings) const;
 
     QString template_;
     QHash<QString, Value> values_;

@@ -1,8 +1,9 @@
 #include "store/TDM1.h"
 
-#include "store/Schema.h"
-
+#include "store/ChineseOrder.h"
+#include "store/Engines.h"
 #include "store/ErrorText.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace store {
 
@@ -97,7 +99,6 @@ void Connection::open(const QString& path) {
         }
     }
     openFile(path);
-    emit handleReady();
     emit opened();
 }
 
@@ -113,7 +114,9 @@ void Connection::openFile(const QString& path) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    dialect_ = Dialect::Sqlite;
     path_ = path;
+    server_ = {};
     try {
         if (!db_.open())
             throw ledgerError(path, openingCause(db_.lastError()));
@@ -150,8 +153,182 @@ void Connection::openFile(const QString& path) {
         run(QStringLiteral("rollback"));
         // Indexes added since the ledger was made, in one transaction.
         Schema::upgrade(db_);
+        // Chinese order for "order by" in Chinese; the server has ICU's collation of its own.
+        sqlite3_create_collation_v2(
+            handle(), "pinyin", SQLITE_UTF16_ALIGNED, nullptr,
+            [](void*, int leftBytes, const void* left, int rightBytes, const void* right) {
+                return compareChinese(QStringView(static_cast<const char16_t*>(left), leftBytes / 2),
+                                      QStringView(static_cast<const char16_t*>(right), rightBytes / 2));
+            },
+            nullptr);
     } catch (...) {
         // The grids never saw this handle: they keep what they will run again once a ledger opens.
+        release();
+        throw;
+    }
+}
+
+QString ServerLocation::describe() const {
+    return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database);
+}
+
+namespace {
+
+const QString serverNotALedger = QStringLiteral("这个数据库里已经有别的数据，它不是本程序的账务数据库。为免损坏其中的"
+                                                "数据，本程序不会使用它。请在设置中选择另一个（空的）数据库。");
+
+DbError serverError(const ServerLocation& location, const QString& cause) {
+    return DbError(
+        QStringLiteral("账务服务器：%1（用户 %2）\n原因：%3").arg(location.describe(), location.user, cause));
+}
+
+QString newerCause(int version) {
+    return QStringLiteral("该账务数据库由更新版本的本程序建立（数据版本 %1，本程序只能打开版本 %2 及以前的），"
+                          "为免损坏数据，不能打开。请使用新版本的程序。")
+        .arg(version)
+        .arg(Schema::userVersion);
+}
+
+// The cause of a failed connection in a user's words, with the server's own text.
+QString connectionCause(const QSqlError& error) {
+    const QString text = error.text().trimmed();
+    if (text.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("authentication"), Qt::CaseInsensitive))
+        return QStringLiteral("服务器拒绝了登录：用户名或密码不对。\n服务器的原话：%1").arg(text);
+    if (text.contains(QLatin1String("does not exist"), Qt::CaseInsensitive))
+        return QStringLiteral("服务器上没有这个数据库或用户。\n服务器的原话：%1").arg(text);
+    return QStringLiteral("无法连接到账务服务器，请检查服务器地址、端口和网络，以及服务器是否已经启动。\n"
+                          "服务器的原话：%1")
+        .arg(text);
+}
+
+// Libpq's connection options: values quoted, as they may hold blanks or Chinese.
+QString connectOptions(const ServerLocation& location) {
+    auto quotedValue = [](QString value) {
+        return u'\'' + value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
+    };
+    const QString seat = location.seatName.isEmpty() ? QStringLiteral("Qandrel") : location.seatName;
+    return QStringLiteral("connect_timeout=%1;application_name=%2")
+        .arg(Connection::serverTimeoutSeconds)
+        .arg(quotedValue(seat.left(63)));
+}
+
+QSqlDatabase addServerDatabase(const ServerLocation& location, const QString& name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(location.host);
+    db.setPort(location.port);
+    db.setDatabaseName(location.database);
+    db.setUserName(location.user);
+    if (!location.password.isEmpty())
+        db.setPassword(location.password);
+    db.setConnectOptions(connectOptions(location));
+    return db;
+}
+
+// Reads what the database holds without writing anything.
+ServerContent contentOf(QSqlDatabase& db, int& version) {
+    QSqlQuery query(db);
+    if (!query.exec(
+            QStringLiteral("select to_regclass('%1') is not null").arg(QLatin1String(Schema::serverMarkTable))) ||
+        !query.next())
+        throw databaseError(query.lastError(), Dialect::Postgres);
+    if (query.value(0).toBool()) {
+        if (!query.exec(QStringLiteral("select application_id, schema_version from %1")
+                            .arg(QLatin1String(Schema::serverMarkTable))) ||
+            !query.next())
+            return ServerContent::NotALedger;
+        if (query.value(0).toLongLong() != Schema::applicationId)
+            return ServerContent::NotALedger;
+        version = query.value(1).toInt();
+        return version > Schema::userVersion ? ServerContent::Newer : ServerContent::Ledger;
+    }
+    if (!query.exec(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                                   "where n.nspname = current_schema() and c.relkind in ('r','v','m','p','f')")) ||
+        !query.next())
+        throw databaseError(query.lastError(), Dialect::Postgres);
+    return query.value(0).toLongLong() == 0 ? ServerContent::Empty : ServerContent::NotALedger;
+}
+
+} // namespace
+
+ServerContent Connection::inspectServer(const ServerLocation& location, int* version) {
+    const QString name = QStringLiteral("ADOConnection1-test");
+    ServerContent content = ServerContent::Empty;
+    {
+        QSqlDatabase db = addServerDatabase(location, name);
+        const bool opened = db.open();
+        const QSqlError failure = db.lastError();
+        int found = 0;
+        try {
+            if (!opened)
+                throw serverError(location, connectionCause(failure));
+            content = contentOf(db, found);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw;
+        }
+        if (version)
+            *version = found;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return content;
+}
+
+void Connection::openServer(const ServerLocation& location, bool createWhenEmpty) {
+    close();
+    connectServer(location, createWhenEmpty);
+    emit opened();
+}
+
+void Connection::connectServer(const ServerLocation& location, bool createWhenEmpty) {
+    db_ = addServerDatabase(location, connectionName);
+    dialect_ = Dialect::Postgres;
+    server_ = location;
+    path_.clear();
+    try {
+        if (!db_.open())
+            throw serverError(location, connectionCause(db_.lastError()));
+        // The server's notices (an index that already exists, say) are not for the user's terminal.
+        execute(QStringLiteral("set client_min_messages = warning"));
+        int version = 0;
+        switch (contentOf(db_, version)) {
+        case ServerContent::NotALedger:
+            throw serverError(location, serverNotALedger);
+        case ServerContent::Newer:
+            throw serverError(location, newerCause(version));
+        case ServerContent::Empty:
+            if (!createWhenEmpty)
+                throw EmptyServerDatabase(
+                    QStringLiteral("账务服务器 %1 上的数据库是空的，还没有账本。").arg(location.describe()));
+            version = 0;
+            break;
+        case ServerContent::Ledger:
+            break;
+        }
+        if (version < Schema::userVersion) {
+            transaction([&] {
+                Schema::migrate(Dialect::Postgres, version, [this](const QString& sql) { execute(sql); });
+                execute(version == 0 ? QStringLiteral("insert into %1 values (%2, %3)")
+                                           .arg(QLatin1String(Schema::serverMarkTable))
+                                           .arg(Schema::applicationId)
+                                           .arg(Schema::userVersion)
+                                     : QStringLiteral("update %1 set schema_version = %2")
+                                           .arg(QLatin1String(Schema::serverMarkTable))
+                                           .arg(Schema::userVersion));
+            });
+        }
+    } catch (const EmptyServerDatabase&) {
+        release();
+        throw;
+    } catch (const DbError& error) {
+        release();
+        if (error.message().startsWith(QStringLiteral("账务服务器：")))
+            throw;
+        throw serverError(location, error.message());
+    } catch (...) {
         release();
         throw;
     }
@@ -170,15 +347,24 @@ void Connection::release() {
         depth_ = 0;
         afterCommit_.clear();
     }
-    // Keeps the planner's statistics current as the ledger grows; quick, and a read-only ledger just skips it.
-    QSqlQuery(db_).exec(QStringLiteral("pragma analysis_limit = 400"));
-    QSqlQuery(db_).exec(QStringLiteral("pragma optimize"));
+    if (dialect_ == Dialect::Sqlite && db_.isOpen()) {
+        // Keeps the planner's statistics current as the ledger grows; quick, and a read-only ledger skips it.
+        QSqlQuery(db_).exec(QStringLiteral("pragma analysis_limit = 400"));
+        QSqlQuery(db_).exec(QStringLiteral("pragma optimize"));
+    }
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
+    dialect_ = Dialect::Sqlite;
 }
 
 void Connection::reopen() {
+    if (isServer()) {
+        const ServerLocation location = server_;
+        close();
+        openServer(location);
+        return;
+    }
     const QString path = path_;
     close();
     open(path);
@@ -189,18 +375,24 @@ bool Connection::isOpen() const {
 }
 
 QString Connection::path() const {
-    return path_;
+    return isServer() ? QString() : path_;
+}
+
+QString Connection::describe() const {
+    return isServer() ? server_.describe() : QDir::toNativeSeparators(path_);
 }
 
 void Connection::execute(const QString& sql) {
     QSqlQuery query(db_);
     if (!query.exec(sql))
-        throw databaseError(query.lastError());
+        throw databaseError(query.lastError(), dialect_);
 }
 
 void Connection::beginTrans() {
-    // The outermost transaction takes the write lock at once, so a busy file is found before any work is done.
-    execute(depth_ == 0 ? QStringLiteral("begin immediate") : QStringLiteral("savepoint nested%1").arg(depth_));
+    // The embedded ledger's outermost transaction takes the write lock at once, so a busy file is found
+    // before any work is done; the server locks row by row.
+    const QString begin = isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
+    execute(depth_ == 0 ? begin : QStringLiteral("savepoint nested%1").arg(depth_));
     ++depth_;
 }
 
@@ -218,7 +410,8 @@ void Connection::commitTrans() {
         // A commit that failed (the file locked by another program, a full disk) leaves the transaction open:
         // end it, or every later statement would run inside it and be lost.
         rollbackTrans();
-        throw DbError(QStringLiteral("数据未能保存，本次操作已全部撤销。\n%1").arg(databaseError(reason).message()));
+        throw DbError(
+            QStringLiteral("数据未能保存，本次操作已全部撤销。\n%1").arg(databaseError(reason, dialect_).message()));
     }
     depth_ = 0;
     std::vector<std::function<void()>> steps;
@@ -262,16 +455,50 @@ void Connection::afterCommit(std::function<void()> step) {
 }
 
 sqlite3* Connection::handle() const {
+    if (isServer() || !db_.isValid() || !db_.driver())
+        return nullptr;
     const QVariant handle = db_.driver()->handle();
     return handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
+}
+
+std::unique_ptr<Cursor> Connection::prepare(const QString& sql) {
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有打开"));
+    return isServer() ? serverCursor(db_, sql) : embeddedCursor(handle(), sql);
+}
+
+std::unique_ptr<Cursor> Connection::run(const Statement& statement) {
+    auto cursor = prepare(statement.textFor(dialect_));
+    cursor->run(statement.bindings());
+    return cursor;
+}
+
+QStringList Connection::columnNames(const QString& sql, const QVariantList& bindings) {
+    std::unique_ptr<Cursor> cursor;
+    if (isServer()) {
+        // The server names a result's columns only once it runs; without rows that costs nothing.
+        cursor = prepare(QStringLiteral("select * from (%1) as qandrel_columns limit 0").arg(sql));
+        cursor->run(bindings);
+    } else {
+        cursor = prepare(sql);
+    }
+    QStringList names;
+    for (int i = 0; i < cursor->columnCount(); ++i)
+        names << cursor->columnName(i);
+    return names;
 }
 
 QStringList Connection::columnsOf(const QString& table) {
     QStringList names;
     const QSqlRecord record = db_.record(table);
     for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+        if (!record.fieldName(i).startsWith(QLatin1String("qandrel_")))
+            names << record.fieldName(i);
     return names;
+}
+
+QString Connection::rowKey() const {
+    return isServer() ? QStringLiteral("qandrel_key") : QStringLiteral("rowid");
 }
 
 bool isMoneyColumn(const QString& fieldName) {
@@ -280,8 +507,9 @@ bool isMoneyColumn(const QString& fieldName) {
 }
 
 void Query::close() {
-    query_.finish();
-    query_ = QSqlQuery();
+    fields_.clear();
+    rows_.clear();
+    current_ = 0;
     open_ = false;
 }
 
@@ -289,69 +517,62 @@ void Query::setSql(const Statement& statement) {
     statement_ = statement;
 }
 
-void Query::run() {
-    close();
-    query_ = QSqlQuery(connection_.database());
-    query_.setForwardOnly(true);
-    const QString sql = statement_.sqliteText();
-    if (!query_.prepare(sql))
-        throw databaseError(query_.lastError());
-    for (const QVariant& value : statement_.bindings())
-        query_.addBindValue(value);
-    if (!query_.exec())
-        throw databaseError(query_.lastError());
-}
-
 void Query::open() {
-    run();
+    close();
+    const auto cursor = connection_.run(statement_);
+    std::vector<bool> money;
+    for (int i = 0; i < cursor->columnCount(); ++i) {
+        fields_ << cursor->columnName(i);
+        money.push_back(isMoneyColumn(fields_.last()));
+    }
+    while (cursor->next()) {
+        QVariantList row;
+        row.reserve(fields_.size());
+        for (int i = 0; i < fields_.size(); ++i)
+            row << cursor->value(i, money[std::size_t(i)]);
+        rows_.push_back(std::move(row));
+    }
     open_ = true;
-    query_.next();
 }
 
 void Query::execSql() {
-    run();
+    close();
+    rowsAffected_ = connection_.run(statement_)->rowsAffected();
 }
 
 QStringList Query::values(const Statement& statement, const QString& field) {
-    close();
     setSql(statement);
     open();
     QStringList result;
     for (; !eof(); next())
         result << text(field);
+    close();
     return result;
 }
 
-int Query::rowsAffected() const {
-    return query_.numRowsAffected();
-}
-
 bool Query::eof() const {
-    return !open_ || !query_.isValid();
+    return !open_ || current_ >= rows_.size();
 }
 
 void Query::next() {
     if (!eof())
-        query_.next();
+        ++current_;
 }
 
 QVariant Query::field(const QString& name) const {
     if (eof())
         throw DbError(QStringLiteral("没有当前记录，无法读取字段 %1").arg(name));
-    const int index = query_.record().indexOf(name);
+    const qsizetype index = fields_.indexOf(name);
     if (index < 0)
         throw DbError(QStringLiteral("查询结果中没有字段 %1").arg(name));
-    const QVariant value = query_.value(index);
-    if (isMoneyColumn(name) && !value.isNull())
-        return QVariant::fromValue(Money::fromUnits(value.toLongLong()));
-    return value;
+    return rows_[current_][index];
 }
 
 QString Query::text(const QString& name) const {
     const QVariant value = field(name);
     if (value.isNull())
         return {};
-    if (value.canConvert<Money>() && value.metaType() == QMetaType::fromType<Money>())
+    if (value.metaType() == QMetaType::fromType<Money>())
         return value.value<Money>().toString();
     return value.toString();
 }
@@ -370,6 +591,16 @@ bool Query::flag(const QString& name) const {
 }
 
 TDM1::TDM1() {
+    // What each grid query shows, row by row, where its rows can be deleted or sorted by their key.
+    const std::pair<QueryModel*, const char*> rowTables[] = {
+        {&ADOQuery2, "应付款"},         {&ADOQuery3, "商家"},      {&ADOQuery4, "应收款还款记录"},
+        {&ADOQuery5, "应收款还款记录"}, {&ADOQuery6, "应收款"},    {&ADOQuery7, "应付款"},
+        {&ADOQuery8, "应收款"},         {&ADOQuery9, "应付款"},    {&ADOQuery10, "应收款"},
+        {&ADOQuery11, "分店名称"},      {&ADOQuery12, "银行账户"}, {&ADOQuery14, "应收款还款记录"},
+        {&ADOQuery15, "日常支出记录"},
+    };
+    for (const auto& [query, table] : rowTables)
+        query->setRowTable(QString::fromUtf8(table));
     // The shared ad-hoc queries let go of the file with everyone else; grid queries listen themselves.
     QObject::connect(&ADOConnection1, &Connection::closing, &ADOConnection1, [this] {
         ADOall.close();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "store/Cursor.h"
 #include "store/DbError.h"
+#include "store/Dialect.h"
 #include "store/Money.h"
 #include "store/QueryModel.h"
 #include "store/Statement.h"
@@ -11,22 +13,51 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
 
 namespace store {
 
-// The one connection to the ledger file, with its transactions. Closed explicitly before the application
-// object goes, since Qt's connection registry does not outlive it.
+// Where a server ledger lives. The password is never kept with the rest: it is typed at start, or libpq
+// finds it in the user's own password file.
+struct ServerLocation {
+    QString host; // a name, an address or the folder of a Unix socket
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    // How this seat shows itself to the server (its list of connections).
+    QString seatName;
+
+    // "host:port/database" for messages.
+    QString describe() const;
+};
+
+// What a server database holds, told apart before anything is written to it.
+enum class ServerContent { Empty, Ledger, NotALedger, Newer };
+
+// An empty server database: nothing was written; the caller asks whether to create the ledger there.
+class EmptyServerDatabase : public DbError {
+public:
+    explicit EmptyServerDatabase(const QString& message)
+        : DbError(message) {}
+};
+
+// The one connection to the ledger: the embedded file or a server database. It renders every statement for
+// its engine, runs it and translates its failures; nothing above the store opens a database handle itself.
+// Closed explicitly before the application object goes, since Qt's connection registry does not outlive it.
 //
 // Whoever reads the ledger over time (grid queries, shared ad-hoc queries) listens to closing() and opened():
-// the file can be closed and opened again while windows exist (restore, initialisation, history deletion).
+// the ledger can be closed and opened again while windows exist (restore, initialisation, history deletion).
 class Connection : public QObject {
     Q_OBJECT
 public:
     // Waits this long for another program's short lock on the file before a statement gives up.
     static constexpr int busyTimeoutMs = 5000;
+    // Gives up on a server that does not answer after this long.
+    static constexpr int serverTimeoutSeconds = 5;
 
     // Opens the ledger at `path`. A missing or empty file becomes a new ledger (tables, indexes, seed rows),
     // built beside it and renamed into place only when complete. A file that cannot be used throws DbError
@@ -34,11 +65,24 @@ public:
     // (the file or the folder that must hold its journal) or locked by another program. Nothing is written to
     // a file that is refused.
     void open(const QString& path);
+    // Opens the ledger in a server database. An empty database throws EmptyServerDatabase unless
+    // `createWhenEmpty`, when it gets the ledger's tables and seed rows in one transaction. A server that
+    // cannot be reached, a refused login, a database that is no ledger or one of a newer version throw
+    // DbError naming the server and the cause, with nothing written.
+    void openServer(const ServerLocation& location, bool createWhenEmpty = false);
+    // What the server database holds, for a connection test before anything is saved; throws like openServer.
+    static ServerContent inspectServer(const ServerLocation& location, int* version = nullptr);
     void close();
-    // Closes the file and opens the same path again, e.g. after it was replaced.
+    // Closes the ledger and opens the same one again, e.g. after it was replaced.
     void reopen();
     bool isOpen() const;
+    Dialect dialect() const { return dialect_; }
+    bool isServer() const { return dialect_ == Dialect::Postgres; }
+    // The embedded ledger's file; empty on a server.
     QString path() const;
+    const ServerLocation& server() const { return server_; }
+    // The ledger in a user's words: its file, or its server and database.
+    QString describe() const;
 
     // Transactions nest: the outermost is a real transaction, inner ones are savepoints, so an operation can
     // be built from smaller ones. A failed commit rolls the whole transaction back and throws.
@@ -52,33 +96,44 @@ public:
     // it rolls back. For what must follow only a write that really happened, such as a grid dropping a row.
     void afterCommit(std::function<void()> step);
 
-    QSqlDatabase& database() { return db_; }
-    sqlite3* handle() const;
+    // A statement in the engine's own SQL, prepared; run() it with its values.
+    std::unique_ptr<Cursor> prepare(const QString& sql);
+    // A statement of the ledger's dialect, rendered for the engine and run with its values.
+    std::unique_ptr<Cursor> run(const Statement& statement);
+    // The names of the columns a statement in the engine's SQL gives, without reading its rows.
+    QStringList columnNames(const QString& sql, const QVariantList& bindings);
     // Column names of a table, for checking a column chosen by the user.
     QStringList columnsOf(const QString& table);
+    // The expression of a table row's stable key in this engine's SQL.
+    QString rowKey() const;
+
+    // The embedded ledger's own handle, for its backup; null on a server.
+    sqlite3* handle() const;
 
 signals:
-    // The file is about to close: let go of every statement on it.
+    // The ledger is about to close: let go of every statement on it.
     void closing();
-    // A new handle, just before opened(): functions and collations that statements use are registered here,
-    // so that whatever runs again on opened() finds them.
-    void handleReady();
-    // The file is open again (or for the first time): run again what was shown before.
+    // The ledger is open again (or for the first time): run again what was shown before.
     void opened();
 
 private:
     void execute(const QString& sql);
     void openFile(const QString& path);
+    void connectServer(const ServerLocation& location, bool createWhenEmpty);
     // Closes the handle without telling anyone: for one that was never announced as opened.
     void release();
 
     QSqlDatabase db_;
+    Dialect dialect_ = Dialect::Sqlite;
     QString path_;
+    ServerLocation server_;
     int depth_ = 0;
     std::vector<std::function<void()>> afterCommit_;
 };
 
-// An ad-hoc query: one statement at a time, rows read from first to last by field name.
+// An ad-hoc query: one statement at a time. A select reads all its rows at once and lets go of the statement,
+// so nothing stays open on the ledger behind it, and a failure part-way through throws instead of looking like
+// the end; its rows are then read from first to last by field name.
 class Query {
 public:
     explicit Query(Connection& connection)
@@ -92,7 +147,7 @@ public:
     // Runs a select and returns one field of every row as text, in the order read: the lists that are
     // refilled from the database.
     QStringList values(const Statement& statement, const QString& field);
-    int rowsAffected() const;
+    int rowsAffected() const { return int(rowsAffected_); }
 
     bool eof() const;
     void next();
@@ -104,11 +159,12 @@ public:
     bool flag(const QString& name) const;
 
 private:
-    void run();
-
     Connection& connection_;
     Statement statement_;
-    QSqlQuery query_;
+    QStringList fields_;
+    std::vector<QVariantList> rows_;
+    std::size_t current_ = 0;
+    qint64 rowsAffected_ = 0;
     bool open_ = false;
 };
 

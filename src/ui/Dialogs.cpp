@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
 
@@ -58,6 +60,13 @@ public:
         if (!color.isValid())
             return std::nullopt;
         return color;
+    }
+    std::optional<QString> askPassword(const QString& text, const QString& caption) override {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(owner(), caption, text, QLineEdit::Password, {}, &ok);
+        if (!ok)
+            return std::nullopt;
+        return typed;
     }
     void showModal(QDialog& window) override { window.exec(); }
 
@@ -128,6 +137,10 @@ std::optional<FileDialogResult> openFileName(const FileDialogRequest& request) {
 }
 std::optional<QColor> chooseColor(const QColor& initial) {
     return dialogs().chooseColor(initial);
+}
+
+std::optional<QString> askPassword(const QString& text, const QString& caption) {
+    return dialogs().askPassword(text, caption);
 }
 void showModal(QDialog& window) {
     dialogs().showModal(window);

@@ -43,6 +43,8 @@ public:
     virtual std::optional<FileDialogResult> saveFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<FileDialogResult> openFileName(const FileDialogRequest& request) = 0;
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
+    // A password typed into a hidden field; nothing on Cancel.
+    virtual std::optional<QString> askPassword(const QString& text, const QString& caption) = 0;
     virtual void showModal(QDialog& window) = 0;
 };
 
@@ -60,6 +62,7 @@ void showError(const QString& text);
 std::optional<FileDialogResult> saveFileName(const FileDialogRequest& request);
 std::optional<FileDialogResult> openFileName(const FileDialogRequest& request);
 std::optional<QColor> chooseColor(const QColor& initial);
+std::optional<QString> askPassword(const QString& text, const QString& caption);
 void showModal(QDialog& window);
 
 // "文本|*.TXT|CSV|*.CSV" → Qt's "文本 (*.TXT);;CSV (*.CSV)"

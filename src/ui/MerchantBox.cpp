@@ -1,6 +1,6 @@
 #include "ui/MerchantBox.h"
 
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 #include "ui/Handler.h"
 
 #include <QApplication>
@@ -43,7 +43,7 @@ bool MerchantBox::matchesShown() const {
 }
 
 void MerchantBox::loadNames() {
-    index_.setNames(source_ ? sortedChinese(source_()) : QStringList());
+    index_.setNames(source_ ? store::sortedChinese(source_()) : QStringList());
     namesLoaded_ = true;
 }
 

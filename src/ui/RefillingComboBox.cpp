@@ -1,6 +1,6 @@
 #include "ui/RefillingComboBox.h"
 
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 
 #include <QLineEdit>
 
@@ -18,7 +18,7 @@ void RefillingComboBox::refill(const QStringList& items) {
     const QString typed = currentText();
     const int cursor = lineEdit()->cursorPosition();
     clear();
-    addItems(sorted_ ? sortedChinese(items) : items);
+    addItems(sorted_ ? store::sortedChinese(items) : items);
     setEditText(typed);
     lineEdit()->setCursorPosition(cursor);
 }

@@ -35,13 +35,10 @@ void AccessTest::TearDown() {
 }
 
 void AccessTest::insertOperatorRow(const QString& name, const QString& storedPassword, const operators::Flags& flags) {
-    QSqlQuery query(store::DM1.ADOConnection1.database());
-    ASSERT_TRUE(query.prepare("insert into 人员 values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    query.addBindValue(name);
-    query.addBindValue(storedPassword);
+    QVariantList values{name, storedPassword};
     for (bool flag : flags)
-        query.addBindValue(flag ? -1 : 0);
-    ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        values << (flag ? -1 : 0);
+    testing_support::execute(QStringLiteral("insert into 人员 values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), values);
 }
 
 QAction* AccessTest::item(const QString& name) const {

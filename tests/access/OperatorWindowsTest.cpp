@@ -315,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseLabel);
 
 TEST_F(OperatorWindows, NoPasswordCanBeFoundInTheLedgerFile) {
+    SKIP_ON_SERVER();
     const QStringList passwords{"Tr0ub4dor&3", "correcthorse", "密码一二三", "Qx7pLm"};
     operators::addOperator("Bob", passwords[0], flagsFrom({1}));
     operators::addOperator("Eve", passwords[1], {});

@@ -42,12 +42,10 @@ protected:
     QStringList everything() const {
         QStringList rows;
         for (const QString& table : store::Schema::tableNames()) {
-            QSqlQuery query(store::DM1.ADOConnection1.database());
-            EXPECT_TRUE(query.exec(QStringLiteral("select * from %1").arg(table)));
-            while (query.next()) {
+            for (const QVariantList& row : testing_support::sqlRows(QStringLiteral("select * from %1").arg(table))) {
                 QStringList fields;
-                for (int i = 0; i < query.record().count(); ++i)
-                    fields << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+                for (const QVariant& field : row)
+                    fields << (field.isNull() ? QStringLiteral("NULL") : field.toString());
                 rows << table + u':' + fields.join(u'|');
             }
         }

@@ -1,5 +1,6 @@
 #include "LedgerFiles.h"
 
+#include "TestSupport.h"
 #include "store/TDM1.h"
 
 #include <QFile>
@@ -65,23 +66,17 @@ void overwrite(const QString& file, qint64 offset, const QByteArray& bytes) {
 }
 
 void run(const QString& sql) {
-    QSqlQuery query(store::DM1.ADOConnection1.database());
-    EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString() << " in " << sql.toStdString();
+    testing_support::execute(sql);
 }
 
 void addReceivables(int count, const QString& date, int remarkLength) {
-    QSqlDatabase& db = store::DM1.ADOConnection1.database();
-    ASSERT_TRUE(db.transaction());
-    QSqlQuery insert(db);
-    ASSERT_TRUE(insert.prepare(QStringLiteral("insert into 应收款(分店,日期,商家,金额,说明) values('总店',?,?,?,?)")));
-    for (int i = 0; i < count; ++i) {
-        insert.addBindValue(date);
-        insert.addBindValue(QStringLiteral("商家%1").arg(i % 50));
-        insert.addBindValue(qint64(1000000 + i));
-        insert.addBindValue(QString(remarkLength, QChar(u'账')));
-        ASSERT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
-    }
-    ASSERT_TRUE(db.commit());
+    const auto insert = store::DM1.ADOConnection1.prepare(
+        QStringLiteral("insert into 应收款(分店,日期,商家,金额,说明) values('总店',?,?,?,?)"));
+    store::DM1.transaction([&] {
+        for (int i = 0; i < count; ++i)
+            insert->run(
+                {date, QStringLiteral("商家%1").arg(i % 50), qint64(1000000 + i), QString(remarkLength, QChar(u'账'))});
+    });
 }
 
 } // namespace ledger_files

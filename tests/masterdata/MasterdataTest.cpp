@@ -160,11 +160,10 @@ void MasterdataTest::TearDown() {
 }
 
 void MasterdataTest::insertMerchant(const QStringList& cells) const {
-    QSqlQuery query(store::DM1.ADOConnection1.database());
-    ASSERT_TRUE(query.prepare("insert into 商家 values (?,?,?,?,?,?)"));
+    QVariantList values;
     for (int i = 0; i < 6; ++i)
-        query.addBindValue(i < cells.size() ? QVariant(cells[i]) : QVariant(QMetaType::fromType<QString>()));
-    ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString();
+        values << (i < cells.size() ? QVariant(cells[i]) : QVariant(QMetaType::fromType<QString>()));
+    testing_support::execute(QStringLiteral("insert into 商家 values (?,?,?,?,?,?)"), values);
 }
 
 void MasterdataTest::expectImportRefused(const QString& file, const QString& sheet, const QStringList& messageParts) {
@@ -182,13 +181,11 @@ void MasterdataTest::expectImportRefused(const QString& file, const QString& she
 }
 
 QStringList MasterdataTest::merchants() const {
-    QSqlQuery query(store::DM1.ADOConnection1.database());
-    EXPECT_TRUE(query.exec("select * from 商家 order by rowid"));
     QStringList rows;
-    while (query.next()) {
+    for (const QVariantList& row : testing_support::sqlRows(QStringLiteral("select * from 商家 order by rowid"))) {
         QStringList cells;
-        for (int i = 0; i < 6; ++i)
-            cells << (query.value(i).isNull() ? QStringLiteral("<null>") : query.value(i).toString());
+        for (const QVariant& cell : row)
+            cells << (cell.isNull() ? QStringLiteral("<null>") : cell.toString());
         rows << cells.join(u'|');
     }
     return rows;

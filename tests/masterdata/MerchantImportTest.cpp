@@ -54,10 +54,10 @@ TEST_P(MerchantImportTest, AddsEveryNamedRowWithItsCellsExactlyAsGivenInAnyColum
 }
 
 TEST_P(MerchantImportTest, ARowTheDatabaseRefusesLeavesNothingImported) {
+    SKIP_ON_SERVER();
     insertMerchant({QStringLiteral("老客户"), QStringLiteral("客户")});
-    QSqlQuery(store::DM1.ADOConnection1.database())
-        .exec("create trigger 拒绝 before insert on 商家 when new.商家名称='坏商家' "
-              "begin select raise(abort, '这个商家不能保存'); end");
+    testing_support::execute("create trigger 拒绝 before insert on 商家 when new.商家名称='坏商家' "
+                             "begin select raise(abort, '这个商家不能保存'); end");
     const QString file = workbook(
         {QStringLiteral("sheet1"), merchantSheet({{"好商家一", "客户"}, {"好商家二", "供应商"}, {"坏商家", "客户"}})});
 

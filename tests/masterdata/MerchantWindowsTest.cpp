@@ -295,8 +295,8 @@ TEST_F(MerchantWindowsTest, WithAnEmptyListModifyAndDeleteDoNothing) {
 TEST_F(MerchantWindowsTest, ModifyCopiesTheCurrentMerchantAndRenamingLeavesEntriesUnderTheOldName) {
     insertMerchant({"宏达五金", "供应商", "王建国", "0571", "建材市场", "月结"});
     insertMerchant({"李记便利店", "客户", "李芳", "138", "解放路\n88 号", "老客户"});
-    QSqlQuery(store::DM1.ADOConnection1.database())
-        .exec("insert into 应收款 (分店,日期,商家,金额,说明) values ('总店','2026-03-01','李记便利店',5000000,'')");
+    testing_support::execute(
+        "insert into 应收款 (分店,日期,商家,金额,说明) values ('总店','2026-03-01','李记便利店',5000000,'')");
     open();
     list->DBGridEh1->setCurrentRow(1);
 

@@ -175,8 +175,7 @@ TEST_P(NameListWindowsTest, TheAddDialogRefusesAnEmptyNameAndANameTakenOnceTrimm
 }
 
 TEST_P(NameListWindowsTest, DeleteAsksOnceAndRemovesTheCurrentNameOnOk) {
-    QSqlQuery(store::DM1.ADOConnection1.database())
-        .exec(QStringLiteral("insert into %1 values ('第二个')").arg(text(GetParam().table)));
+    testing_support::execute(QStringLiteral("insert into %1 values ('第二个')").arg(text(GetParam().table)));
     showActive(*list);
     list->DBGridEh1->setCurrentRow(1);
     dialogs->answer({false, true});
@@ -195,7 +194,7 @@ TEST_P(NameListWindowsTest, DeleteAsksOnceAndRemovesTheCurrentNameOnOk) {
 }
 
 TEST_P(NameListWindowsTest, DeletingFromAnEmptyListSaysSoWithoutAnError) {
-    QSqlQuery(store::DM1.ADOConnection1.database()).exec(QStringLiteral("delete from %1").arg(text(GetParam().table)));
+    testing_support::execute(QStringLiteral("delete from %1").arg(text(GetParam().table)));
     showActive(*list);
     list->BitBtn3->click();
     const Shown shown = dialogs->only();

@@ -47,7 +47,7 @@ class AgeBoundaries : public AgingLedger, public ::testing::WithParamInterface<A
 TEST_P(AgeBoundaries, EntryLandsInItsBucketOnly) {
     if (GetParam().ageDays < 0) {
         addEntry("应收款", "甲", "12.5", asOf);
-        ASSERT_TRUE(QSqlQuery(DM1.ADOConnection1.database()).exec("update 应收款 set 日期=null"));
+        testing_support::execute("update 应收款 set 日期=null");
     } else {
         addEntry("应收款", "甲", "12.5", asOf.addDays(-GetParam().ageDays));
     }
@@ -87,16 +87,13 @@ TEST_F(AgingLedger, BucketsAddUpToTheOpenTotalExactly) {
     std::mt19937 random(17);
     std::uniform_int_distribution<int> day(-40, 3650);
     std::uniform_int_distribution<qint64> units(-5'000'000, 900'000'000);
-    QSqlQuery insert(DM1.ADOConnection1.database());
-    ASSERT_TRUE(insert.prepare("insert into 应收款 (分店,日期,商家,金额,说明) values ('总店',?,?,?,'')"));
-    DM1.ADOConnection1.beginTrans();
-    for (int i = 0; i < 3000; ++i) {
-        insert.addBindValue(asOf.addDays(-day(random)).toString(Qt::ISODate));
-        insert.addBindValue(QStringLiteral("商家%1").arg(i % 37));
-        insert.addBindValue(units(random));
-        ASSERT_TRUE(insert.exec());
-    }
-    DM1.ADOConnection1.commitTrans();
+    const auto insert =
+        DM1.ADOConnection1.prepare("insert into 应收款 (分店,日期,商家,金额,说明) values ('总店',?,?,?,'')");
+    DM1.transaction([&] {
+        for (int i = 0; i < 3000; ++i)
+            insert->run({asOf.addDays(-day(random)).toString(Qt::ISODate), QStringLiteral("商家%1").arg(i % 37),
+                         qlonglong(units(random))});
+    });
 
     store::QueryModel model(DM1.ADOConnection1);
     model.setSql(reports::overviewStatement({Side::Receivable, asOf, {}, {}}));
@@ -202,13 +199,11 @@ TEST_F(AgingLedger, MerchantWithoutDetailsOrEntriesGivesAnEmptyStatement) {
 
 // A ledger written before the merchant indexes existed gets them on open, its rows untouched.
 TEST_F(AgingLedger, OlderLedgerIsUpgradedOnOpen) {
+    SKIP_ON_SERVER();
     addEntry("应收款", "甲", "100", asOf);
-    {
-        QSqlQuery downgrade(DM1.ADOConnection1.database());
-        for (const char* sql : {"drop index 应收款_商家日期", "drop index 应付款_商家日期", "drop index 商家_名称",
-                                "pragma user_version = 1"})
-            ASSERT_TRUE(downgrade.exec(QString::fromUtf8(sql))) << sql;
-    }
+    for (const char* sql : {"drop index 应收款_商家日期", "drop index 应付款_商家日期", "drop index 商家_名称",
+                            "pragma user_version = 1"})
+        testing_support::execute(QString::fromUtf8(sql));
     DM1.ADOConnection1.reopen();
     EXPECT_EQ(column("pragma user_version"), QStringList{QString::number(store::Schema::userVersion)});
     EXPECT_EQ(column("select name from sqlite_master where type='index' and name in "
@@ -216,25 +211,21 @@ TEST_F(AgingLedger, OlderLedgerIsUpgradedOnOpen) {
               (QStringList{"商家_名称", "应付款_商家日期", "应收款_商家日期"}));
     EXPECT_EQ(column("select 商家||'|'||金额 from 应收款"), QStringList{"甲|1000000"});
     // The overview's grouping reads the merchant index, not the table.
-    QSqlQuery explain(DM1.ADOConnection1.database());
-    ASSERT_TRUE(explain.exec(
-        "explain query plan " +
-        reports::overviewStatement({Side::Receivable, asOf, {}, {}}).sqliteText().replace("?", "'2026-03-04'")));
     QStringList plan;
-    while (explain.next())
-        plan << explain.value(3).toString();
+    for (const QVariantList& row : testing_support::sqlRows(
+             "explain query plan " +
+             reports::overviewStatement({Side::Receivable, asOf, {}, {}}).sqliteText().replace("?", "'2026-03-04'")))
+        plan << row.value(3).toString();
     EXPECT_TRUE(plan.join('\n').contains("应收款_商家日期")) << plan.join('\n').toStdString();
 }
 
 // An upgrade that fails half way leaves the file as it was: the first index is not kept, the version stays.
 TEST_F(AgingLedger, UpgradeThatFailsChangesNothing) {
-    {
-        QSqlQuery downgrade(DM1.ADOConnection1.database());
-        // A table of the second index's name makes that step fail after the first one ran.
-        for (const char* sql : {"drop index 应收款_商家日期", "drop index 应付款_商家日期", "drop index 商家_名称",
-                                "create table 应付款_商家日期 (x)", "pragma user_version = 1"})
-            ASSERT_TRUE(downgrade.exec(QString::fromUtf8(sql))) << sql;
-    }
+    SKIP_ON_SERVER();
+    // A table of the second index's name makes that step fail after the first one ran.
+    for (const char* sql : {"drop index 应收款_商家日期", "drop index 应付款_商家日期", "drop index 商家_名称",
+                            "create table 应付款_商家日期 (x)", "pragma user_version = 1"})
+        testing_support::execute(QString::fromUtf8(sql));
     const QString file = DM1.ADOConnection1.path();
     DM1.ADOConnection1.close();
     EXPECT_THROW(DM1.ADOConnection1.open(file), store::DbError);

@@ -53,20 +53,14 @@ protected:
     // A journal row; a null branch or merchant stays unset, as transfers and opening balances leave them.
     static void addJournal(const char* account, const char* category, QDate date, const char* amount,
                            const char* branch = nullptr, const char* merchant = nullptr, const char* remark = "") {
-        QSqlQuery insert(store::DM1.ADOConnection1.database());
-        insert.prepare(QStringLiteral("insert into 应收款还款记录 (编号,分店,商家,类别,银行账户,日期,金额,说明,经手人) "
-                                      "values (?,?,?,?,?,?,?,?,?)"));
         auto textOrNull = [](const char* text) { return text ? QVariant(QString::fromUtf8(text)) : QVariant(); };
-        insert.addBindValue(QStringLiteral("1"));
-        insert.addBindValue(textOrNull(branch));
-        insert.addBindValue(textOrNull(merchant));
-        insert.addBindValue(QString::fromUtf8(category));
-        insert.addBindValue(QString::fromUtf8(account));
-        insert.addBindValue(date.toString(Qt::ISODate));
-        insert.addBindValue(qlonglong(store::Money::parseOrThrow(QString::fromUtf8(amount)).units()));
-        insert.addBindValue(QString::fromUtf8(remark));
-        insert.addBindValue(QStringLiteral("系统管理员"));
-        ASSERT_TRUE(insert.exec());
+        testing_support::execute(
+            QStringLiteral("insert into 应收款还款记录 (编号,分店,商家,类别,银行账户,日期,金额,说明,经手人) "
+                           "values (?,?,?,?,?,?,?,?,?)"),
+            {QStringLiteral("1"), textOrNull(branch), textOrNull(merchant), QString::fromUtf8(category),
+             QString::fromUtf8(account), date.toString(Qt::ISODate),
+             qlonglong(store::Money::parseOrThrow(QString::fromUtf8(amount)).units()), QString::fromUtf8(remark),
+             QStringLiteral("系统管理员")});
     }
 
     // The grid's rows, each its cells of `fields` joined by '|', in the grid's order.

@@ -50,6 +50,7 @@ TEST_F(Connection, InnerTransactionsAreSavepointsOfTheOuterOne) {
 }
 
 TEST_F(Connection, ACommitBlockedByAnotherProgramRollsBackAndTheNextTransactionWorks) {
+    SKIP_ON_SERVER();
     column("pragma busy_timeout = 100"); // the real wait is seconds; the test need not sit through it
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path("mdb/zhangwu.mdb").toUtf8().constData(), &other), SQLITE_OK);
@@ -77,6 +78,7 @@ TEST_F(Connection, ACommitBlockedByAnotherProgramRollsBackAndTheNextTransactionW
 TEST_F(Connection, AGridDropsADeletedRowOnlyWhenTheDeleteIsCommitted) {
     addBranch("东店");
     store::QueryModel grid(DM1.ADOConnection1);
+    grid.setRowTable(QStringLiteral("分店名称"));
     grid.setSql(Statement("select * from 分店名称"));
     grid.open();
     ASSERT_EQ(grid.rowCount(), 2);
@@ -124,6 +126,7 @@ TEST_F(Connection, ClosingEmptiesGridQueriesAndReopeningRunsThemAgain) {
 }
 
 TEST_F(Connection, AnEmptyOrHalfBuiltFileFromAKilledFirstStartIsReplacedByANewLedger) {
+    SKIP_ON_SERVER();
     DM1.close();
     const QString ledger = path("mdb/zhangwu.mdb");
     QFile::remove(ledger);

@@ -41,6 +41,7 @@ protected:
 
 // Each common cause brought about for real, as the windows meet it.
 TEST_F(DatabaseErrorText, TheCommonCausesSayWhatHappenedAndWhatToDoAboveTheOriginalText) {
+    SKIP_ON_SERVER();
     // A full disk: the file may not grow by a single page.
     column("pragma max_page_count = " + column("pragma page_count").value(0));
     expectExplained(messageOf([] { DM1.transaction([] { insertBranch(QString(100000, u'店')); }); }),
@@ -96,8 +97,8 @@ TEST_F(DatabaseErrorText, TheCommonCausesSayWhatHappenedAndWhatToDoAboveTheOrigi
                   store::Query bad(DM1.ADOConnection1);
                   bad.setSql(Statement("select * from 没有这张表"));
                   bad.open();
-              }).left(40),
-              QStringLiteral("no such table: 没有这张表 Unable to execute statement").left(40));
+              }),
+              QStringLiteral("no such table: 没有这张表"));
 }
 
 TEST(DatabaseErrorCause, IsFoundByCodeOrByTextAlone) {

@@ -14,6 +14,7 @@ namespace {
 class Ledger : public testing_support::ProgramFolderTest {};
 
 TEST_F(Ledger, NewFileHoldsNineTablesAndExactlyTheSeedRows) {
+    SKIP_ON_SERVER();
     EXPECT_TRUE(QFile::exists(path("mdb/zhangwu.mdb")));
     QStringList tables = column("select name from sqlite_master where type='table' and name not like 'sqlite%'");
     tables.sort();

@@ -74,6 +74,17 @@ std::optional<ui::FileDialogResult> ScriptedDialogs::openFileName(const ui::File
     return nextFileResult(request);
 }
 
+std::optional<QString> ScriptedDialogs::askPassword(const QString& text, const QString& caption) {
+    shown.push_back({Shown::Kind::Ask, text, caption, ui::Icon::Question});
+    if (passwords_.empty()) {
+        ADD_FAILURE() << "unexpected password question: " << text.toStdString();
+        return std::nullopt;
+    }
+    auto password = passwords_.front();
+    passwords_.pop_front();
+    return password;
+}
+
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor&) {
     if (colors_.empty()) {
         ADD_FAILURE() << "unexpected colour dialog";

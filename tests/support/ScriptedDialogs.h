@@ -27,6 +27,8 @@ public:
     // Next file dialog result; std::nullopt cancels.
     void nextFile(std::optional<ui::FileDialogResult> result) { files_.push_back(std::move(result)); }
     void nextColor(std::optional<QColor> color) { colors_.push_back(color); }
+    // Next password typed; std::nullopt cancels. Each question asked is recorded in `shown` as an Ask.
+    void nextPassword(std::optional<QString> password) { passwords_.push_back(std::move(password)); }
     // What to do when a window is shown modally (by object name). Without an entry the window is shown
     // and closed again, and recorded.
     void onModal(const QString& objectName, std::function<void(QDialog&)> action) {
@@ -47,7 +49,9 @@ public:
     const QStringList& unexpectedErrors() const { return errors_; }
     // Forgets what was shown; errors stay to be accounted for.
     void clear();
-    bool exhausted() const { return answers_.empty() && files_.empty() && colors_.empty() && modalActions_.empty(); }
+    bool exhausted() const {
+        return answers_.empty() && files_.empty() && colors_.empty() && passwords_.empty() && modalActions_.empty();
+    }
 
     bool ask(const QString& text, const QString& caption) override;
     void tell(const QString& text, const QString& caption, ui::Icon icon) override;
@@ -56,6 +60,7 @@ public:
     std::optional<ui::FileDialogResult> saveFileName(const ui::FileDialogRequest& request) override;
     std::optional<ui::FileDialogResult> openFileName(const ui::FileDialogRequest& request) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
+    std::optional<QString> askPassword(const QString& text, const QString& caption) override;
     void showModal(QDialog& window) override;
 
 private:
@@ -65,6 +70,7 @@ private:
     std::deque<bool> answers_;
     std::deque<std::optional<ui::FileDialogResult>> files_;
     std::deque<std::optional<QColor>> colors_;
+    std::deque<std::optional<QString>> passwords_;
     std::deque<std::pair<QString, std::function<void(QDialog&)>>> modalActions_;
 };
 

@@ -4,11 +4,63 @@
 #include "store/TDM1.h"
 #include "ui/MenuRegistry.h"
 
+#include "store/JetSql.h"
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace testing_support {
+
+bool onServer() {
+    return qEnvironmentVariable("QANDREL_LEDGER_KIND") == QLatin1String("server");
+}
+
+// The throwaway server of the test command: QANDREL_TEST_SERVER="socket folder:port:user".
+store::ServerLocation testServer() {
+    const QStringList parts = qEnvironmentVariable("QANDREL_TEST_SERVER").split(u':');
+    if (parts.size() != 3)
+        throw store::DbError(QStringLiteral("QANDREL_TEST_SERVER is not set: start the tests with scripts/test.sh"));
+    store::ServerLocation location;
+    location.host = parts[0];
+    location.port = parts[1].toInt();
+    location.user = parts[2];
+    location.database = QStringLiteral("postgres");
+    location.seatName = QStringLiteral("test-%1").arg(QCoreApplication::applicationPid());
+    return location;
+}
+
+// Every test process keeps its ledger in a schema of its own, made afresh for each test, so tests that run at
+// the same time never meet.
+void freshServerSchema(const store::ServerLocation& location) {
+    runOnServer(location, {QStringLiteral("drop schema if exists %1 cascade").arg(serverSchema()),
+                           QStringLiteral("create schema %1").arg(serverSchema())});
+}
+
+QString serverSchema() {
+    return QStringLiteral("qandrel_test_%1").arg(QCoreApplication::applicationPid());
+}
+
+void runOnServer(const store::ServerLocation& location, const QStringList& statements) {
+    qputenv("PGOPTIONS", QStringLiteral("-c search_path=%1").arg(serverSchema()).toUtf8());
+    const QString name = QStringLiteral("test-schema");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(location.host);
+        db.setPort(location.port);
+        db.setUserName(location.user);
+        db.setDatabaseName(location.database);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("set client_min_messages = warning"));
+        for (const QString& statement : statements)
+            EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 
 void ProgramFolderTest::SetUp() {
     ASSERT_TRUE(folder.isValid());
@@ -17,7 +69,13 @@ void ProgramFolderTest::SetUp() {
     dialogs = scripted.get();
     previousDialogs_ = ui::installDialogs(std::move(scripted));
     ui::setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(9, 30, 0)); });
-    store::DM1.ADOConnection1.open(path(QStringLiteral("mdb/zhangwu.mdb")));
+    if (onServer()) {
+        const store::ServerLocation server = testServer();
+        freshServerSchema(server);
+        store::DM1.ADOConnection1.openServer(server, true);
+    } else {
+        store::DM1.ADOConnection1.open(path(QStringLiteral("mdb/zhangwu.mdb")));
+    }
 }
 
 void ProgramFolderTest::TearDown() {
@@ -39,12 +97,32 @@ QString ProgramFolderTest::path(const QString& relative) const {
 }
 
 QStringList ProgramFolderTest::column(const QString& sql) const {
-    QSqlQuery query(store::DM1.ADOConnection1.database());
-    EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
     QStringList values;
-    while (query.next())
-        values << query.value(0).toString();
+    for (const QVariantList& row : sqlRows(sql))
+        values << (row.isEmpty() ? QString() : row.first().toString());
     return values;
+}
+
+QList<QVariantList> sqlRows(const QString& sql, const QVariantList& bindings) {
+    QList<QVariantList> rows;
+    try {
+        auto& connection = store::DM1.ADOConnection1;
+        const auto cursor = connection.prepare(store::JetSql::toDialect(sql, connection.dialect()));
+        cursor->run(bindings);
+        while (cursor->next()) {
+            QVariantList row;
+            for (int i = 0; i < cursor->columnCount(); ++i)
+                row << cursor->value(i, false);
+            rows << row;
+        }
+    } catch (const store::DbError& error) {
+        ADD_FAILURE() << error.message().toStdString() << " in " << sql.toStdString();
+    }
+    return rows;
+}
+
+void execute(const QString& sql, const QVariantList& bindings) {
+    sqlRows(sql, bindings);
 }
 
 void ProgramFolderTest::writeSettingsBytes(const QByteArray& bytes) const {

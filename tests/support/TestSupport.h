@@ -2,8 +2,10 @@
 
 #include "QtPrinters.h"
 #include "ScriptedDialogs.h"
+#include "store/TDM1.h"
 
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,7 +22,7 @@ protected:
     QString path(const QString& relative) const;
     // Fails the test when an error message was shown that the test did not take; run at every test's end.
     void expectEveryErrorAccountedFor() const;
-    // Runs one statement on a second handle-free query and returns the first column of every row as text.
+    // Runs one statement and returns the first column of every row as text.
     QStringList column(const QString& sql) const;
     // Writes a settings file with these raw bytes.
     void writeSettingsBytes(const QByteArray& bytes) const;
@@ -31,5 +33,26 @@ protected:
 private:
     std::unique_ptr<ui::Dialogs> previousDialogs_;
 };
+
+// True when the tests of this run use a server ledger (the environment says so) instead of a ledger file.
+bool onServer();
+// Skips the running test on a server ledger: for what only a ledger file has (its bytes, its locks, its pragmas).
+#define SKIP_ON_SERVER()                                                                                               \
+    if (testing_support::onServer())                                                                                   \
+    GTEST_SKIP() << "a ledger file only"
+
+// The test command's throwaway server, and this test process's own schema on it (PGOPTIONS points every
+// connection of the process there).
+store::ServerLocation testServer();
+QString serverSchema();
+// An empty schema of this process: no ledger in it.
+void freshServerSchema(const store::ServerLocation& location);
+// Runs statements in the server's own SQL on a connection of its own, beside the ledger's.
+void runOnServer(const store::ServerLocation& location, const QStringList& statements);
+
+// Runs one statement written for SQLite's syntax (the ledger's dialect), rendered for the engine of the open
+// ledger, with its values bound in order; returns every row.
+QList<QVariantList> sqlRows(const QString& sql, const QVariantList& bindings = {});
+void execute(const QString& sql, const QVariantList& bindings = {});
 
 } // namespace testing_support

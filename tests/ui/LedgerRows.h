@@ -2,8 +2,7 @@
 
 #include "store/TDM1.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QDate>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -12,21 +11,17 @@ namespace testing_support {
 // Receivable entries 商家<i % merchants>, dated one day apart from 2025-01-01, amounts i + 0.25 yuan stored
 // in ten-thousandths; returns the exact sum in units.
 inline qint64 addReceivables(int count, int merchants = 7) {
-    QSqlQuery insert(store::DM1.ADOConnection1.database());
-    EXPECT_TRUE(insert.prepare(QStringLiteral("insert into 应收款 (分店,日期,商家,金额,说明) values (?,?,?,?,?)")));
+    const auto insert = store::DM1.ADOConnection1.prepare(
+        QStringLiteral("insert into 应收款 (分店,日期,商家,金额,说明) values (?,?,?,?,?)"));
     qint64 total = 0;
-    store::DM1.ADOConnection1.beginTrans();
-    for (int i = 0; i < count; ++i) {
-        const qint64 units = qint64(i) * 10000 + 2500;
-        insert.addBindValue(QStringLiteral("总店"));
-        insert.addBindValue(QDate(2025, 1, 1).addDays(i).toString(Qt::ISODate));
-        insert.addBindValue(QStringLiteral("商家%1").arg(i % merchants));
-        insert.addBindValue(units);
-        insert.addBindValue(QStringLiteral("第%1笔").arg(i));
-        EXPECT_TRUE(insert.exec()) << insert.lastError().text().toStdString();
-        total += units;
-    }
-    store::DM1.ADOConnection1.commitTrans();
+    store::DM1.ADOConnection1.transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            const qint64 units = qint64(i) * 10000 + 2500;
+            insert->run({QStringLiteral("总店"), QDate(2025, 1, 1).addDays(i).toString(Qt::ISODate),
+                         QStringLiteral("商家%1").arg(i % merchants), units, QStringLiteral("第%1笔").arg(i)});
+            total += units;
+        }
+    });
     return total;
 }
 

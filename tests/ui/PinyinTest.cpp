@@ -1,6 +1,5 @@
 #include "ui/Pinyin.h"
-#include "ui/ChineseOrder.h"
-#include "ui/ChineseSql.h"
+#include "store/ChineseOrder.h"
 #include "ui/MerchantBox.h"
 #include "ui/WindowParts.h"
 
@@ -81,17 +80,17 @@ TEST(ChineseOrderTest, NamesComeInPinyinOrderWithLatinLettersIgnoringCase) {
     std::mt19937 random(18);
     for (int round = 0; round < 5; ++round) {
         std::shuffle(shuffled.begin(), shuffled.end(), random);
-        EXPECT_EQ(ui::sortedChinese(shuffled), expected);
+        EXPECT_EQ(store::sortedChinese(shuffled), expected);
     }
     QStringList descending = expected;
     std::reverse(descending.begin(), descending.end());
-    EXPECT_EQ(ui::sortedChinese(expected, Qt::DescendingOrder), descending);
+    EXPECT_EQ(store::sortedChinese(expected, Qt::DescendingOrder), descending);
 
-    EXPECT_LT(ui::compareChinese(QStringLiteral("李四"), QStringLiteral("张三")), 0);
-    EXPECT_LT(ui::compareChinese(QStringLiteral("北京"), QStringLiteral("上海")), 0);
+    EXPECT_LT(store::compareChinese(QStringLiteral("李四"), QStringLiteral("张三")), 0);
+    EXPECT_LT(store::compareChinese(QStringLiteral("北京"), QStringLiteral("上海")), 0);
     // Names equal but for case keep a fixed order, whichever way they come in.
-    EXPECT_EQ(ui::sortedChinese(listOf({"abc", "ABC"})), ui::sortedChinese(listOf({"ABC", "abc"})));
-    EXPECT_EQ(ui::sortedChinese({}), QStringList());
+    EXPECT_EQ(store::sortedChinese(listOf({"abc", "ABC"})), store::sortedChinese(listOf({"ABC", "abc"})));
+    EXPECT_EQ(store::sortedChinese({}), QStringList());
 }
 
 const QStringList merchants = listOf({
@@ -181,49 +180,26 @@ TEST(PinyinMatchTest, AnExactMatchComesFirstThenMatchesFromTheStartThenTheRest) 
     EXPECT_TRUE(PinyinIndex().find(QStringLiteral("yh")).isEmpty());
 }
 
-class ChineseSqlTest : public testing_support::ProgramFolderTest {
-protected:
-    QStringList names(const QString& sql) const {
-        QSqlQuery query(store::DM1.ADOConnection1.database());
-        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
-        QStringList values;
-        while (query.next())
-            values << (query.isNull(0) ? QStringLiteral("<null>") : query.value(0).toString());
-        return values;
-    }
-};
+class LedgerChineseOrder : public testing_support::ProgramFolderTest {};
 
-TEST_F(ChineseSqlTest, TheLedgerSortsByPinyinAndFindsByPinyinAlsoAfterReopening) {
-    ui::installChineseSql(store::DM1.ADOConnection1);
-    ui::installChineseSql(store::DM1.ADOConnection1); // a second call changes nothing
+// Chinese order is asked for in a statement and given by the engine behind the ledger, also to a grid that runs
+// again after the ledger was reopened.
+TEST_F(LedgerChineseOrder, AGridKeepsItAfterReopening) {
+    testing_support::execute(QStringLiteral("insert into 商家 (商家名称) values ('张三'),('李四'),('北京商行'),"
+                                            "('重庆火锅'),(null)"));
+    store::QueryModel grid(store::DM1.ADOConnection1);
+    grid.open(store::Statement(QStringLiteral("select 商家名称 from 商家 where 商家名称 is not null order by {name}"))
+                  .chineseOrder(QStringLiteral("name"), QStringLiteral("商家名称")));
+    const QStringList expected = listOf({"北京商行", "重庆火锅", "李四", "张三"});
     for (int opening = 0; opening < 2; ++opening) {
         SCOPED_TRACE(opening);
-        QSqlQuery(store::DM1.ADOConnection1.database())
-            .exec(QStringLiteral("insert into 商家 (商家名称) values ('张三'),('李四'),('北京商行'),('apple'),"
-                                 "('Banana'),('重庆火锅'),(null)"));
-        EXPECT_EQ(names(QStringLiteral("select 商家名称 from 商家 where 商家名称 is not null "
-                                       "order by 商家名称 collate pinyin")),
-                  listOf({"北京商行", "重庆火锅", "李四", "张三", "apple", "Banana"}));
-        EXPECT_EQ(names(QStringLiteral("select 商家名称 from 商家 where pinyin_match(商家名称, 'cq') "
-                                       "or pinyin_match(商家名称, 'BJ') order by 商家名称 collate pinyin")),
-                  listOf({"北京商行", "重庆火锅"}));
-        EXPECT_EQ(names(QStringLiteral("select pinyin_match(null, 'a') + 0")), QStringList{"<null>"});
-        QSqlQuery(store::DM1.ADOConnection1.database()).exec(QStringLiteral("delete from 商家"));
+        ASSERT_TRUE(grid.isOpen());
+        QStringList shown;
+        for (int row = 0; row < grid.rowCount(); ++row)
+            shown << grid.text(row, QStringLiteral("商家名称"));
+        EXPECT_EQ(shown, expected);
         store::DM1.ADOConnection1.reopen();
     }
-}
-
-// A grid made before the Chinese names were taught to the connection still finds them after a reopening.
-TEST_F(ChineseSqlTest, AGridInPinyinOrderShowsItsRowsAgainAfterReopening) {
-    QSqlQuery(store::DM1.ADOConnection1.database())
-        .exec(QStringLiteral("insert into 商家 (商家名称) values ('张三'),('李四')"));
-    store::QueryModel grid(store::DM1.ADOConnection1);
-    ui::installChineseSql(store::DM1.ADOConnection1);
-    grid.setSql(store::Statement(QStringLiteral("select 商家名称 from 商家 order by 商家名称 collate pinyin")));
-    grid.open();
-    store::DM1.ADOConnection1.reopen();
-    ASSERT_TRUE(grid.isOpen());
-    EXPECT_EQ(grid.text(0, QStringLiteral("商家名称")), QStringLiteral("李四"));
 }
 
 // A merchant box in a window with a field after it, with the window's Enter walk on the box.

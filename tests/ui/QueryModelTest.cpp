@@ -89,6 +89,8 @@ TEST_F(QueryModelTest, AmountsShowAsExactMoney) {
 // An export reads chosen fields in its own column order, each cell with the type the database holds: an amount
 // stored as a REAL still comes out as exact Money, and a text keeps a NUL inside it.
 TEST_F(QueryModelTest, ExportBatchesKeepEveryCellAsStored) {
+    SKIP_ON_SERVER();
+    QueryModel model(DM1.ADOConnection1);
     model.setSql(Statement(QStringLiteral("select 7 as 编号, 12.34567 as 金额, 1.5 as 比率, "
                                           "cast(x'E794B200E4B999' as text) as 说明, x'0001' as 图, "
                                           "null as 备注, 250 as 支出金额")));
@@ -119,8 +121,8 @@ struct StatementCase {
     const char* name;
     std::function<Statement()> statement;
     int rows;
-    const char* sum; // of 金额, as the footer shows it
-    bool deletable;
+    const char* sum;      // of 金额, as the footer shows it
+    const char* rowTable; // the table its owner names; "" for rows that are no table's rows
 };
 
 class GridStatementTest : public QueryModelTest, public testing::WithParamInterface<StatementCase> {};
@@ -128,22 +130,25 @@ class GridStatementTest : public QueryModelTest, public testing::WithParamInterf
 // 20 entries: 商家<i % 7>, 金额 i + 0.25, 说明 "第<i>笔".
 TEST_P(GridStatementTest, FiguresAndDeletionFollowWhatTheStatementSelects) {
     testing_support::addReceivables(20);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.setSql(GetParam().statement());
-    model.open();
+    QueryModel grid(DM1.ADOConnection1);
+    grid.setRowTable(QString::fromUtf8(GetParam().rowTable));
+    QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    grid.setSql(GetParam().statement());
+    grid.open();
 
-    EXPECT_EQ(model.rowCount(), GetParam().rows);
-    EXPECT_EQ(model.sum(QStringLiteral("金额")).toString(), QString::fromUtf8(GetParam().sum));
-    EXPECT_EQ(model.rowsCanBeDeleted(), GetParam().deletable);
+    const bool deletable = *GetParam().rowTable != '\0';
+    EXPECT_EQ(grid.rowCount(), GetParam().rows);
+    EXPECT_EQ(grid.sum(QStringLiteral("金额")).toString(), QString::fromUtf8(GetParam().sum));
+    EXPECT_EQ(grid.rowsCanBeDeleted(), deletable);
     if (GetParam().rows == 0)
         return;
-    if (GetParam().deletable) {
-        model.deleteRow(0);
-        EXPECT_EQ(model.rowCount(), GetParam().rows - 1);
+    if (deletable) {
+        grid.deleteRow(0);
+        EXPECT_EQ(grid.rowCount(), GetParam().rows - 1);
         EXPECT_EQ(databaseCount(QStringLiteral("应收款")), QStringLiteral("19"));
     } else {
-        EXPECT_THROW(model.deleteRow(0), store::DbError);
-        EXPECT_EQ(model.rowCount(), GetParam().rows);
+        EXPECT_THROW(grid.deleteRow(0), store::DbError);
+        EXPECT_EQ(grid.rowCount(), GetParam().rows);
         EXPECT_EQ(databaseCount(QStringLiteral("应收款")), QStringLiteral("20"));
     }
 }
@@ -152,27 +157,28 @@ INSTANTIATE_TEST_SUITE_P(
     Statements, GridStatementTest,
     testing::Values(
         StatementCase{"whole_table", [] { return Statement("select * from 应收款 order by 商家,日期"); }, 20, "195",
-                      true},
+                      "应收款"},
         StatementCase{"bound_text",
                       [] {
                           return Statement("select 商家, 金额 from 应收款 where 商家='{merchant}' order by 日期")
                               .text("merchant", "商家3");
                       },
-                      3, "30.75", true},
+                      3, "30.75", "应收款"},
         StatementCase{
             "bracketed_table",
             [] { return Statement("select * from [应收款] where 商家='{merchant}'").text("merchant", "商家3"); }, 3,
-            "30.75", true},
+            "30.75", "应收款"},
         StatementCase{"pattern",
                       [] { return Statement("select * from 应收款 where 说明 like '%{text}%'").text("text", "1笔"); },
-                      2, "12.5", true},
+                      2, "12.5", "应收款"},
         StatementCase{"group_sum",
                       [] { return Statement("select 商家,sum(金额) as 金额 from 应收款 group by 商家 order by 商家"); },
-                      7, "195", false},
+                      7, "195", ""},
         StatementCase{"distinct", [] { return Statement("select distinct 商家 from 应收款 order by 商家"); }, 7, "0",
-                      false},
+                      ""},
         StatementCase{"empty_cash_book",
-                      [] { return Statement("SELECT  *  FROM   日常支出记录  order by 提款人,日期"); }, 0, "0", true}),
+                      [] { return Statement("SELECT  *  FROM   日常支出记录  order by 提款人,日期"); }, 0, "0",
+                      "日常支出记录"}),
     [](const testing::TestParamInfo<StatementCase>& info) { return std::string(info.param.name); });
 
 struct SortCase {
@@ -297,7 +303,8 @@ TEST_F(QueryModelTest, FailingStatementLeavesTheQueryClosedWithTheDatabaseMessag
         model.open();
         ADD_FAILURE() << "statement ran";
     } catch (const store::DbError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("no such table"))) << error.message().toStdString();
+        // Each engine names the missing table in its own words.
+        EXPECT_TRUE(error.message().contains(QStringLiteral("没有的表"))) << error.message().toStdString();
     }
     EXPECT_FALSE(model.isOpen());
     EXPECT_EQ(model.rowCount(), 0);

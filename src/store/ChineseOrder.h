@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace ui {
+namespace store {
 
 // Chinese order, as a Chinese desktop sorts names: Han characters by pinyin (strokes break ties), Latin
 // letters ignoring case. Names that differ only in case still come in a fixed order.
@@ -11,4 +11,4 @@ int compareChinese(QStringView a, QStringView b);
 void sortChinese(QStringList& names, Qt::SortOrder order = Qt::AscendingOrder);
 QStringList sortedChinese(QStringList names, Qt::SortOrder order = Qt::AscendingOrder);
 
-} // namespace ui
+} // namespace store

@@ -1,4 +1,4 @@
-#include "ui/ChineseOrder.h"
+#include "store/ChineseOrder.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-namespace ui {
+namespace store {
 
 namespace {
 
@@ -56,4 +56,4 @@ QStringList sortedChinese(QStringList names, Qt::SortOrder order) {
     return names;
 }
 
-} // namespace ui
+} // namespace store

@@ -1,0 +1,230 @@
+#include "store/Engines.h"
+
+#include "store/DbError.h"
+#include "store/ErrorText.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <sqlite3.h>
+#include <utility>
+
+namespace store {
+
+namespace {
+
+// SQLite's own interface: it steps rows without copying them first, which keeps grids and exports fast.
+class EmbeddedCursor final : public Cursor {
+public:
+    EmbeddedCursor(sqlite3* db, const QString& sql)
+        : db_(db) {
+        if (!db_)
+            throw DbError(QStringLiteral("数据库没有打开"));
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~EmbeddedCursor() override { sqlite3_finalize(stmt_); }
+    EmbeddedCursor(const EmbeddedCursor&) = delete;
+    EmbeddedCursor& operator=(const EmbeddedCursor&) = delete;
+
+    void run(const QVariantList& bindings) override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        for (int i = 0; i < bindings.size(); ++i)
+            bind(i + 1, bindings[i]);
+        // A statement without rows (insert, update, delete) does its work at its first step.
+        pending_ = sqlite3_column_count(stmt_) == 0;
+        if (pending_)
+            step();
+        changes_ = pending_ ? sqlite3_changes64(db_) : 0;
+    }
+    bool next() override {
+        if (std::exchange(pending_, false))
+            return false;
+        return step();
+    }
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    QString columnName(int column) const override { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }
+    QVariant value(int column, bool money) const override {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER:
+            return money ? QVariant::fromValue(Money::fromUnits(sqlite3_column_int64(stmt_, column)))
+                         : QVariant(qlonglong(sqlite3_column_int64(stmt_, column)));
+        case SQLITE_FLOAT: {
+            const double number = sqlite3_column_double(stmt_, column);
+            return money ? QVariant::fromValue(Money::roundedFromYuan(number)) : QVariant(number);
+        }
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                                     sqlite3_column_bytes(stmt_, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                              sqlite3_column_bytes(stmt_, column));
+        default:
+            return {};
+        }
+    }
+    void appendTo(PackedRows& rows, int column, bool money) const override {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER:
+            if (money)
+                rows.appendMoney(Money::fromUnits(sqlite3_column_int64(stmt_, column)));
+            else
+                rows.appendInteger(sqlite3_column_int64(stmt_, column));
+            break;
+        case SQLITE_FLOAT:
+            if (money)
+                rows.appendMoney(Money::roundedFromYuan(sqlite3_column_double(stmt_, column)));
+            else
+                rows.appendReal(sqlite3_column_double(stmt_, column));
+            break;
+        case SQLITE_TEXT:
+            rows.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                            sqlite3_column_bytes(stmt_, column));
+            break;
+        case SQLITE_BLOB:
+            rows.appendBlob(sqlite3_column_blob(stmt_, column), sqlite3_column_bytes(stmt_, column));
+            break;
+        default:
+            rows.appendNull();
+        }
+    }
+    qint64 rowsAffected() const override { return changes_; }
+
+private:
+    void bind(int position, const QVariant& value) {
+        int rc = SQLITE_OK;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(stmt_, position, value.toDouble());
+            break;
+        default:
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(stmt_, position);
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt_, position, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    [[noreturn]] void fail() { throw databaseError(db_); }
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool pending_ = false;
+    qint64 changes_ = 0;
+};
+
+// The server through Qt's driver: rows come one at a time (forward only), sums of amounts as exact decimals.
+class ServerCursor final : public Cursor {
+public:
+    ServerCursor(const QSqlDatabase& db, const QString& sql)
+        : query_(db) {
+        query_.setForwardOnly(true);
+        query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!query_.prepare(sql))
+            throw databaseError(query_.lastError(), Dialect::Postgres);
+    }
+
+    void run(const QVariantList& bindings) override {
+        for (int i = 0; i < bindings.size(); ++i)
+            query_.bindValue(i, bindings[i].typeId() == QMetaType::ULongLong ? QVariant(bindings[i].toLongLong())
+                                                                             : bindings[i]);
+        if (!query_.exec())
+            throw databaseError(query_.lastError(), Dialect::Postgres);
+        record_ = query_.record();
+    }
+    bool next() override {
+        if (query_.next())
+            return true;
+        // The driver reports a failed fetch only through its error.
+        if (query_.lastError().isValid())
+            throw databaseError(query_.lastError(), Dialect::Postgres);
+        return false;
+    }
+    int columnCount() const override { return record_.count(); }
+    QString columnName(int column) const override { return record_.fieldName(column); }
+    QVariant value(int column, bool money) const override {
+        const QVariant raw = query_.value(column);
+        if (raw.isNull())
+            return {};
+        switch (raw.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::UInt:
+            return money ? QVariant::fromValue(Money::fromUnits(raw.toLongLong())) : QVariant(raw.toLongLong());
+        case QMetaType::Double:
+            return money ? QVariant::fromValue(Money::roundedFromYuan(raw.toDouble())) : raw;
+        case QMetaType::Bool:
+            return QVariant(qlonglong(raw.toBool() ? 1 : 0));
+        default:
+            break;
+        }
+        // A decimal (the sum of an amount column) comes as its exact text.
+        if (record_.field(column).metaType().id() == QMetaType::Double) {
+            const QString text = raw.toString();
+            bool whole = false;
+            const qlonglong number = text.toLongLong(&whole);
+            if (money)
+                return QVariant::fromValue(whole ? Money::fromUnits(number) : Money::roundedFromYuan(text.toDouble()));
+            return whole ? QVariant(number) : QVariant(text.toDouble());
+        }
+        if (raw.typeId() == QMetaType::QByteArray)
+            return raw;
+        return raw.toString();
+    }
+    void appendTo(PackedRows& rows, int column, bool money) const override {
+        const QVariant cell = value(column, money);
+        if (cell.isNull()) {
+            rows.appendNull();
+        } else if (cell.metaType() == QMetaType::fromType<Money>()) {
+            rows.appendMoney(cell.value<Money>());
+        } else if (cell.typeId() == QMetaType::LongLong) {
+            rows.appendInteger(cell.toLongLong());
+        } else if (cell.typeId() == QMetaType::Double) {
+            rows.appendReal(cell.toDouble());
+        } else if (cell.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = cell.toByteArray();
+            rows.appendBlob(bytes.constData(), int(bytes.size()));
+        } else {
+            const QByteArray text = cell.toString().toUtf8();
+            rows.appendText(text.constData(), int(text.size()));
+        }
+    }
+    qint64 rowsAffected() const override { return query_.numRowsAffected(); }
+
+private:
+    QSqlQuery query_;
+    QSqlRecord record_;
+};
+
+} // namespace
+
+std::unique_ptr<Cursor> embeddedCursor(sqlite3* db, const QString& sql) {
+    return std::make_unique<EmbeddedCursor>(db, sql);
+}
+
+std::unique_ptr<Cursor> serverCursor(const QSqlDatabase& db, const QString& sql) {
+    return std::make_unique<ServerCursor>(db, sql);
+}
+
+} // namespace store

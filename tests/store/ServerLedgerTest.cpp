@@ -1,0 +1,137 @@
+#include "TestSupport.h"
+#include "store/Schema.h"
+#include "store/TDM1.h"
+
+#include <QSet>
+
+using store::DM1;
+using store::Statement;
+
+namespace {
+
+// What only a server ledger has: how it is recognised, created, refused and lost.
+class ServerLedger : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        if (!testing_support::onServer())
+            GTEST_SKIP() << "a server ledger only";
+        ProgramFolderTest::SetUp();
+    }
+    // The message of the DbError that opening throws, or empty.
+    static QString openingError(const store::ServerLocation& location, bool create = false) {
+        try {
+            DM1.ADOConnection1.openServer(location, create);
+        } catch (const store::DbError& error) {
+            return error.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(ServerLedger, ANewLedgerHoldsTheTablesWithTheirOwnColumnsTheSeedRowsAndTheMark) {
+    for (const QString& table : store::Schema::tableNames()) {
+        SCOPED_TRACE(table.toStdString());
+        store::QueryModel all(DM1.ADOConnection1);
+        all.open(Statement(QStringLiteral("select * from ") + table));
+        // The row key the server adds never shows.
+        EXPECT_EQ(all.fieldNames(), store::Schema::columnsOf(table));
+    }
+    EXPECT_EQ(column("select 银行账户 from 银行账户"), QStringList{"现金账户"});
+    EXPECT_EQ(column("select 分店名称 from 分店名称"), QStringList{"总店"});
+    EXPECT_EQ(column("select 用户名 || [1] || [13] from 人员"), QStringList{"系统管理员11"});
+    EXPECT_EQ(column("select application_id || '/' || schema_version from qandrel_ledger"),
+              QStringList{QStringLiteral("%1/%2").arg(store::Schema::applicationId).arg(store::Schema::userVersion)});
+    EXPECT_EQ(store::Connection::inspectServer(testing_support::testServer()), store::ServerContent::Ledger);
+}
+
+// An empty database gets a ledger only when asked to; a database with other tables or of a newer version is
+// refused with its cause, and nothing is written to any of them.
+TEST_F(ServerLedger, OnlyAnEmptyDatabaseBecomesALedgerAndOnlyWhenAsked) {
+    const store::ServerLocation server = testing_support::testServer();
+    DM1.close();
+    testing_support::freshServerSchema(server);
+    EXPECT_EQ(store::Connection::inspectServer(server), store::ServerContent::Empty);
+    EXPECT_THROW(DM1.ADOConnection1.openServer(server), store::EmptyServerDatabase);
+    EXPECT_FALSE(DM1.ADOConnection1.isOpen());
+    EXPECT_EQ(store::Connection::inspectServer(server), store::ServerContent::Empty);
+
+    testing_support::runOnServer(server, {QStringLiteral("create table 别的表 (x integer)")});
+    EXPECT_EQ(store::Connection::inspectServer(server), store::ServerContent::NotALedger);
+    EXPECT_TRUE(openingError(server, true).contains(QStringLiteral("它不是本程序的账务数据库")));
+    EXPECT_EQ(store::Connection::inspectServer(server), store::ServerContent::NotALedger);
+
+    testing_support::freshServerSchema(server);
+    DM1.ADOConnection1.openServer(server, true);
+    DM1.close();
+    testing_support::runOnServer(
+        server, {QStringLiteral("update qandrel_ledger set schema_version = %1").arg(store::Schema::userVersion + 1)});
+    int version = 0;
+    EXPECT_EQ(store::Connection::inspectServer(server, &version), store::ServerContent::Newer);
+    EXPECT_EQ(version, store::Schema::userVersion + 1);
+    const QString newer = openingError(server);
+    EXPECT_TRUE(newer.contains(QStringLiteral("更新版本"))) << newer.toStdString();
+    EXPECT_TRUE(newer.contains(server.describe())) << newer.toStdString();
+    EXPECT_FALSE(DM1.ADOConnection1.isOpen());
+}
+
+TEST_F(ServerLedger, AServerThatCannotBeReachedOrRefusesTheLoginSaysWhereAndWhy) {
+    DM1.close();
+    struct Case {
+        const char* name;
+        std::function<void(store::ServerLocation&)> change;
+        const char* cause;
+        const char* serverText;
+    };
+    const Case cases[] = {
+        {"no server on the port", [](store::ServerLocation& l) { l.port = 1; }, "无法连接到账务服务器",
+         "No such file or directory"},
+        {"wrong password",
+         [](store::ServerLocation& l) {
+             l.user = QStringLiteral("qandrel_password");
+             l.password = QStringLiteral("wrong");
+         },
+         "用户名或密码不对", "password authentication failed"},
+        {"no such database", [](store::ServerLocation& l) { l.database = QStringLiteral("没有这个库"); },
+         "没有这个数据库", "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store::ServerLocation location = testing_support::testServer();
+        c.change(location);
+        const QString message = openingError(location);
+        EXPECT_TRUE(message.contains(location.describe())) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.serverText))) << message.toStdString();
+        EXPECT_FALSE(DM1.ADOConnection1.isOpen());
+        EXPECT_THROW(store::Connection::inspectServer(location), store::DbError);
+    }
+    store::ServerLocation right = testing_support::testServer();
+    right.user = QStringLiteral("qandrel_password");
+    right.password = QStringLiteral("qandrel-secret");
+    EXPECT_EQ(store::Connection::inspectServer(right), store::ServerContent::Ledger);
+}
+
+// The server ends this seat's connection in the middle of a transaction: the step is refused in words that say
+// the connection was lost, and nothing of the transaction is kept.
+TEST_F(ServerLedger, ALostConnectionMidTransactionKeepsNothingAndSaysSo) {
+    QString message;
+    try {
+        DM1.transaction([] {
+            testing_support::execute("insert into 分店名称 (分店名称) values ('东店')");
+            testing_support::runOnServer(testing_support::testServer(),
+                                         {QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                                         "where application_name = '%1'")
+                                              .arg(testing_support::testServer().seatName)});
+            store::Query next(DM1.ADOConnection1);
+            next.setSql(Statement("insert into 分店名称 (分店名称) values ('西店')"));
+            next.execSql();
+        });
+    } catch (const store::DbError& error) {
+        message = error.message();
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("与账务服务器的连接已断开"))) << message.toStdString();
+    DM1.ADOConnection1.reopen();
+    EXPECT_EQ(column("select 分店名称 from 分店名称"), QStringList{"总店"});
+}
+
+} // namespace

@@ -133,6 +133,7 @@ TMAIN::TMAIN(QWidget* parent)
     hooks.startFirstRunTimer = [this] { Timer2.start(); };
     hooks.quitWithoutBackup = [this] { quitWithoutBackup(); };
 
+    maintenance::cleanUpAfterKilledRun();
     // A missing ledger is offered back from the newest backup before an empty one is made.
     maintenance::offerBackupForMissingLedger();
     try {

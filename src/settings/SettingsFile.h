@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <utility>
 
 namespace settings {
 
@@ -12,6 +14,9 @@ QString settingsFilePath();
 QString readSetting(const QString& key, const QString& defaultValue);
 // Returns false when the file cannot be written; callers go on as if it had been.
 bool writeSetting(const QString& key, const QString& value);
+// Writes several keys in one go: the file then holds all of them or, when it cannot be written, is as before.
+// Returns why it could not be written, naming the file, or an empty text.
+QString writeSettings(const QList<std::pair<QString, QString>>& values);
 
 // The pieces behind the two calls, for any INI file and section.
 QString iniValue(const QByteArray& content, const QString& section, const QString& key, const QString& defaultValue);

@@ -449,6 +449,10 @@ void keepOnlyOurIndexes(const QString& file, const QStringList& foreignIndexes) 
     }
 }
 
+FileCheck refuse(const QString& reason) {
+    return FileCheck{FileCheck::Outcome::Refused, reason, {}};
+}
+
 } // namespace
 
 QString backupFolder() {
@@ -522,7 +526,6 @@ void backupDatabase(sqlite3* source, const QString& target) {
 }
 
 FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
-    const auto refuse = [](const QString& reason) { return FileCheck{FileCheck::Outcome::Refused, reason}; };
     if (const QString fault = outwardFault(file); !fault.isEmpty())
         return refuse(fault);
     // Opened as it is, it would get side files, and without its log it is not what its program saw.
@@ -559,7 +562,7 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
         bool stopped = false;
         const QStringList findings = integrityFindings(db.db, keepGoing, stopped);
         if (stopped)
-            return FileCheck{FileCheck::Outcome::Cancelled, {}};
+            return FileCheck{FileCheck::Outcome::Cancelled, {}, {}};
         if (findings != QStringList{QStringLiteral("ok")})
             return refuse(
                 QStringLiteral("文件已损坏（完整性检查：%1）").arg(findings.mid(0, 3).join(QStringLiteral("；"))));
@@ -600,19 +603,19 @@ RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const 
     // The copy beside the ledger is what gets checked and renamed in, so what was checked is what is used.
     const QString incoming = ledger + QStringLiteral(".restore");
     if (const QString fault = outwardFault(chosen); !fault.isEmpty()) {
-        result.check = FileCheck{FileCheck::Outcome::Refused, fault};
+        result.check = refuse(fault);
         return result;
     }
     try {
         copyFileSafely(chosen, incoming);
         if (const QString refusal = leaveWalMode(chosen, incoming); !refusal.isEmpty())
-            result.check = FileCheck{FileCheck::Outcome::Refused, refusal};
+            result.check = refuse(refusal);
         else
             result.check = checkLedgerFile(incoming, keepGoing);
         if (result.check.outcome == FileCheck::Outcome::Sound)
             keepOnlyOurIndexes(incoming, result.check.foreignIndexes);
     } catch (const SourceUnreadable& error) {
-        result.check = FileCheck{FileCheck::Outcome::Refused, error.message()};
+        result.check = refuse(error.message());
     } catch (...) {
         removeWithSideFiles(incoming);
         throw;

@@ -149,6 +149,7 @@ TEST_F(Maintenance, AFailedExitBackupSaysWhyAndStillOffersACopyElsewhere) {
         SCOPED_TRACE(c.prompt);
         settings::writeSetting(settings::key::backupPrompt, QString::fromUtf8(c.prompt));
         dialogs->clear();
+        QFile::remove(path(QStringLiteral("elsewhere.bak")));
         if (c.promptShown) {
             dialogs->onModal(QStringLiteral("Tbeifentishi"), [this](QDialog& window) {
                 EXPECT_EQ(dialogs->shown.size(), 1) << "the failure is told before the prompt";
@@ -167,8 +168,9 @@ TEST_F(Maintenance, AFailedExitBackupSaysWhyAndStillOffersACopyElsewhere) {
         EXPECT_EQ(dialogs->modalWindows, c.promptShown ? QStringList{"Tbeifentishi"} : QStringList{});
         EXPECT_EQ(dialogs->texts().mid(1), c.promptShown ? QStringList{backupDone} : QStringList{});
         EXPECT_EQ(QFile::exists(path(QStringLiteral("elsewhere.bak"))), c.promptShown);
-        if (c.promptShown)
+        if (c.promptShown) {
             EXPECT_EQ(maintenance::checkLedgerFile(path(QStringLiteral("elsewhere.bak"))).outcome, Outcome::Sound);
+        }
     }
 }
 

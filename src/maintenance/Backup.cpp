@@ -213,9 +213,9 @@ QString comparable(const QString& sql) {
 // The tables and indexes of a new ledger, read from one built in memory, so the check follows the schema
 // without a second list to keep in step.
 struct LedgerSchema {
-    QHash<QString, QStringList> columns; // per table
-    QHash<QString, QString> tables;      // name -> comparable statement
-    QHash<QString, QString> indexes;     // name -> comparable statement
+    QHash<QString, QStringList> columns;     // per table
+    QHash<QString, QString> tables;          // name -> comparable statement
+    QHash<QString, QString> indexes;         // name -> comparable statement
     QHash<QString, QString> indexStatements; // name -> as written, for making the index again
 };
 
@@ -259,8 +259,9 @@ const LedgerSchema& ledgerSchema() {
 // those the program does not make are only listed, to be dropped.
 QString foreignSchemaObject(sqlite3* db, QStringList& foreignIndexes) {
     const LedgerSchema& expected = ledgerSchema();
-    const QList<QStringList> objects = records(
-        db, QStringLiteral("select type, name, sql from sqlite_master order by type<>'table', type, name"), QStringLiteral("无法读取文件"));
+    const QList<QStringList> objects =
+        records(db, QStringLiteral("select type, name, sql from sqlite_master order by type<>'table', type, name"),
+                QStringLiteral("无法读取文件"));
     for (const QStringList& object : objects) {
         const QString& type = object[0];
         const QString& name = object[1];
@@ -295,7 +296,8 @@ QString missingAdministrator(sqlite3* db) {
     if (rows(db, QStringLiteral("select count(*) from 人员"), reading).value(0).toInt() == 0)
         return QStringLiteral("账本中没有任何操作人员，恢复后谁都无法登陆");
     const QString administrators =
-        rows(db, QStringLiteral("select count(*) from 人员 where 用户名='%1'").arg(operators::administratorName), reading)
+        rows(db, QStringLiteral("select count(*) from 人员 where 用户名='%1'").arg(operators::administratorName),
+             reading)
             .value(0);
     if (administrators.toInt() == 0)
         return QStringLiteral("账本中没有操作人员“%1”，恢复后无法再进行数据恢复等只有系统管理员可以进行的操作")
@@ -579,8 +581,8 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
 
 bool removeLeftovers(const QString& ledger) {
     // Only names this program gives its own backups: day, bulk-operation safety copy, replaced ledger.
-    static const QRegularExpression ours(QStringLiteral(
-        "^(\\d{4}-\\d{2}-\\d{2}(-\\d{6}-.+)?|恢复前-\\d{4}-\\d{2}-\\d{2}-\\d{6})\\.bak\\.part$"));
+    static const QRegularExpression ours(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}(-\\d{6}-.+)?|恢复前-\\d{4}-\\d{2}-\\d{2}-\\d{6})\\.bak\\.part$"));
     QDir backups(backupFolder());
     for (const QString& name : backups.entryList({QStringLiteral("*.bak.part")}, QDir::Files | QDir::Hidden))
         if (ours.match(name).hasMatch())

@@ -240,9 +240,10 @@ void exitBackup() {
 void cleanUpAfterKilledRun() {
     const QString ledger = store::ledgerPath();
     if (removeLeftovers(ledger) && QFileInfo(ledger).size() > 0)
-        ui::tell(QStringLiteral("上次的数据恢复没有完成（程序在恢复过程中被中断），账本没有任何改动，仍是恢复前的数据。\n"
-                                "如仍需恢复，请用系统管理员身份登陆后再次进行“数据恢复”。"),
-                 QStringLiteral("提示"), ui::Icon::Information);
+        ui::tell(
+            QStringLiteral("上次的数据恢复没有完成（程序在恢复过程中被中断），账本没有任何改动，仍是恢复前的数据。\n"
+                           "如仍需恢复，请用系统管理员身份登陆后再次进行“数据恢复”。"),
+            QStringLiteral("提示"), ui::Icon::Information);
 }
 
 void offerBackupForMissingLedger() {
@@ -269,10 +270,11 @@ void offerBackupForMissingLedger() {
             } catch (const DbError& error) {
                 // Not the backup's fault (that is a refusal): an older backup would fail alike, or fit where
                 // the newer did not. Say why, and offer the same backup again.
-                ui::tell(QStringLiteral("恢复数据失败！\n%1\n\n这不是备份文件的问题；排除上述问题（例如腾出磁盘空间）后，"
-                                        "可以再次恢复这个备份。")
-                             .arg(error.message()),
-                         QStringLiteral("错误"), ui::Icon::Error);
+                ui::tell(
+                    QStringLiteral("恢复数据失败！\n%1\n\n这不是备份文件的问题；排除上述问题（例如腾出磁盘空间）后，"
+                                   "可以再次恢复这个备份。")
+                        .arg(error.message()),
+                    QStringLiteral("错误"), ui::Icon::Error);
                 continue;
             }
             if (result.check.outcome == FileCheck::Outcome::Cancelled)

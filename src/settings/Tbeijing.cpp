@@ -150,8 +150,9 @@ void Tbeijing::BitBtn1Click() {
     }
     if (!failure.isEmpty()) {
         // The window stays open with what was typed, so it can be saved once the cause is removed.
-        ui::tell(QStringLiteral("设置没有保存！\n%1\n\n更改只在本次运行中有效，下次启动时仍是原来的设置。").arg(failure),
-                 QStringLiteral("错误"), ui::Icon::Error);
+        ui::tell(
+            QStringLiteral("设置没有保存！\n%1\n\n更改只在本次运行中有效，下次启动时仍是原来的设置。").arg(failure),
+            QStringLiteral("错误"), ui::Icon::Error);
         return;
     }
     accept();

@@ -226,7 +226,8 @@ const Refusal refusals[] = {
     {"Trigger",
      [](const QString& good, const QString& chosen) {
          QFile::copy(good, chosen);
-         execute(chosen, QStringLiteral("create trigger 清空 after insert on 应收款还款记录 begin delete from 应收款; end"));
+         execute(chosen,
+                 QStringLiteral("create trigger 清空 after insert on 应收款还款记录 begin delete from 应收款; end"));
      },
      "触发器“清空”"},
     {"View",
@@ -327,7 +328,7 @@ TEST_F(Backup, ARestoredLedgerKeepsOnlyTheIndexesTheProgramMakes) {
     execute(chosen, QStringLiteral("create index 说明索引 on 应收款 (说明); drop index 商家_名称; "
                                    "create unique index 商家_名称 on 商家 (商家名称)"));
     const QStringList ourIndexes = fileColumn(ledger(), QStringLiteral("select name from sqlite_master where "
-                                                                      "type='index' order by name"));
+                                                                       "type='index' order by name"));
 
     const auto result = maintenance::restoreLedger(chosen, ledger(), {});
     ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();

@@ -160,7 +160,8 @@ TEST_F(Maintenance, AFailedExitBackupSaysWhyAndStillOffersACopyElsewhere) {
         maintenance::exitBackup();
         ASSERT_FALSE(dialogs->shown.isEmpty());
         const Shown failed = dialogs->shown.first();
-        EXPECT_TRUE(failed.text.startsWith(QStringLiteral("退出前的自动备份没有完成！\n"))) << failed.text.toStdString();
+        EXPECT_TRUE(failed.text.startsWith(QStringLiteral("退出前的自动备份没有完成！\n")))
+            << failed.text.toStdString();
         EXPECT_TRUE(failed.text.contains(QStringLiteral("不存在"))) << failed.text.toStdString();
         EXPECT_EQ(failed.caption, QStringLiteral("错误"));
         EXPECT_EQ(failed.icon, ui::Icon::Error);

@@ -54,11 +54,10 @@ struct RestoreResult {
 // was, still open. A copy in WAL mode first gets the transactions of the chosen file's "-wal" and becomes an
 // ordinary file; a sound copy loses the indexes the program does not make (and, at this version, gets those it
 // lacks). Nothing is left beside the ledger but the ledger itself. A chosen file that cannot be read is
-// refused. A sound
-// copy is put in place by rename after the ledger was closed (when the data module had it open) and, when
-// `keepReplacedAs` is not empty and a ledger exists, after that ledger was copied there. The ledger stays closed
-// after a restore. Throws store::DbError when the copy could not be made or put in place; the ledger is then as
-// before and open again.
+// refused. A sound copy is put in place by rename after the ledger was closed (when the data module had it
+// open) and, when `keepReplacedAs` is not empty and a ledger exists, after that ledger was copied there. The
+// ledger stays closed after a restore. Throws store::DbError when the copy could not be made or put in place;
+// the ledger is then as before and open again.
 RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const QString& keepReplacedAs,
                             const KeepGoing& keepGoing = {});
 

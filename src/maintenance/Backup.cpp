@@ -79,9 +79,35 @@ QString sqliteReason(int code, const QString& detail) {
     return detail.isEmpty() ? reason : QStringLiteral("%1（%2）").arg(reason, detail);
 }
 
+// Failures that say nothing about the file itself: the same would happen with any other file.
+bool environmental(int code) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A failure of the disk or the machine rather than of the file being read.
+class EnvironmentFailure : public DbError {
+public:
+    using DbError::DbError;
+};
+
 [[noreturn]] void fail(const QString& what, sqlite3* db, int code) {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
-    throw DbError(QStringLiteral("%1：%2").arg(what, sqliteReason(code, detail)));
+    const QString message = QStringLiteral("%1：%2").arg(what, sqliteReason(code, detail));
+    if (environmental(code))
+        throw EnvironmentFailure(message);
+    throw DbError(message);
 }
 
 // Runs a statement and returns every row as text, one entry per column.
@@ -362,23 +388,6 @@ void removeWithSideFiles(const QString& file) {
         QFile::remove(file + suffix);
 }
 
-// Failures that say nothing about the file itself: the same would happen with any other file.
-bool environmental(int code) {
-    switch (code & 0xff) {
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-    case SQLITE_CANTOPEN:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_NOMEM:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Makes `copy`, a copy of `chosen` in WAL mode, an ordinary single file again, with the transactions the
 // chosen file's "-wal" holds brought in, so the copy holds what the file's own program saw and nothing is
 // left beside it. Returns why that cannot be done when it is the file's fault; throws when it is the disk's.
@@ -535,6 +544,8 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
         return refuse(QStringLiteral("文件处于WAL日志模式，需要先转换为普通账本文件"));
     Handle db;
     const int opened = sqlite3_open_v2(file.toUtf8().constData(), &db.db, SQLITE_OPEN_READONLY, nullptr);
+    if (opened != SQLITE_OK && environmental(opened))
+        fail(QStringLiteral("无法打开文件"), db.db, opened);
     if (opened != SQLITE_OK)
         return refuse(QStringLiteral("无法打开文件：%1").arg(sqliteReason(opened, {})));
     try {
@@ -574,6 +585,8 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
         FileCheck sound;
         sound.foreignIndexes = foreignIndexes;
         return sound;
+    } catch (const EnvironmentFailure&) {
+        throw; // says nothing about the file
     } catch (const DbError& error) {
         return refuse(error.message());
     }

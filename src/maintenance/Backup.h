@@ -41,7 +41,8 @@ struct FileCheck {
 // Proves that `file` is a sound ledger of this program and nothing else: an SQLite database in the ordinary
 // (not WAL) journal mode that passes integrity_check, carries our application_id, a user_version not above
 // ours, holds the nine tables as the program makes them and no other table, no trigger and no view, and has
-// the operator 系统管理员. Indexes it does not know are listed, not refused.
+// the operator 系统管理员. Indexes it does not know are listed, not refused. Throws store::DbError when the
+// file cannot be checked for a cause outside it, such as a full disk or a failing one.
 FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing = {});
 
 struct RestoreResult {

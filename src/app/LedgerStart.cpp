@@ -1,7 +1,7 @@
 #include "app/LedgerStart.h"
 
 #include "access/Operators.h"
-#include "maintenance/Backup.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "settings/LedgerChoice.h"
 #include "store/ProgramFolder.h"
 #include "store/TDM1.h"

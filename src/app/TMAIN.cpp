@@ -134,6 +134,7 @@ TMAIN::TMAIN(QWidget* parent)
     hooks.startFirstRunTimer = [this] { Timer2.start(); };
     hooks.quitWithoutBackup = [this] { quitWithoutBackup(); };
 
+    maintenance::cleanUpAfterKilledRun();
     try {
         openChosenLedger();
         connected_ = true;

@@ -1,5 +1,7 @@
 #include "maintenance/Backup.h"
 
+#include "access/CurrentOperator.h"
+#include "settings/SystemFile.h"
 #include "store/DbError.h"
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
@@ -9,11 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <sqlite3.h>
@@ -21,6 +24,7 @@
 
 namespace maintenance {
 
+using settings::systemErrorText;
 using store::DbError;
 
 namespace {
@@ -75,39 +79,61 @@ QString sqliteReason(int code, const QString& detail) {
     return detail.isEmpty() ? reason : QStringLiteral("%1（%2）").arg(reason, detail);
 }
 
-QString systemReason(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("磁盘空间不足");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("没有写入权限");
-    case ENOENT:
-        return QStringLiteral("文件或文件夹不存在");
+// Failures that say nothing about the file itself: the same would happen with any other file.
+bool environmental(int code) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return true;
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return false;
     }
 }
 
+// A failure of the disk or the machine rather than of the file being read.
+class EnvironmentFailure : public DbError {
+public:
+    using DbError::DbError;
+};
+
 [[noreturn]] void fail(const QString& what, sqlite3* db, int code) {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
-    throw DbError(QStringLiteral("%1：%2").arg(what, sqliteReason(code, detail)));
+    const QString message = QStringLiteral("%1：%2").arg(what, sqliteReason(code, detail));
+    if (environmental(code))
+        throw EnvironmentFailure(message);
+    throw DbError(message);
 }
 
-// Runs a statement and returns the first column of every row as text.
-QStringList rows(sqlite3* db, const QString& sql, const QString& what) {
+// Runs a statement and returns every row as text, one entry per column.
+QList<QStringList> records(sqlite3* db, const QString& sql, const QString& what) {
     sqlite3_stmt* statement = nullptr;
     int code = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
     if (code != SQLITE_OK)
         fail(what, db, code);
-    QStringList result;
-    while ((code = sqlite3_step(statement)) == SQLITE_ROW)
-        result << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    QList<QStringList> result;
+    while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+        QStringList record;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column)
+            record << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+        result << record;
+    }
     sqlite3_finalize(statement);
     if (code != SQLITE_DONE)
         fail(what, db, code);
+    return result;
+}
+
+// The first column of every row.
+QStringList rows(sqlite3* db, const QString& sql, const QString& what) {
+    QStringList result;
+    for (const QStringList& record : records(db, sql, what))
+        result << record.value(0);
     return result;
 }
 
@@ -123,20 +149,20 @@ void syncPath(const QString& path, bool folder) {
     if (fd < 0) {
         if (folder)
             return; // a folder that cannot be opened for syncing still holds the renamed file
-        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(native(path), systemReason(errno)));
+        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(native(path), systemErrorText(errno)));
     }
     const int result = ::fsync(fd);
     const int error = errno;
     ::close(fd);
     // Some file systems cannot sync a folder; the file itself is on disk already.
     if (result != 0 && !(folder && (error == EINVAL || error == ENOTSUP)))
-        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(native(path), systemReason(error)));
+        throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(native(path), systemErrorText(error)));
 }
 
 // Replaces `to` with `from` in one step: a reader sees either the old file or the new one, never a mixture.
 void renameOver(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw DbError(QStringLiteral("无法把文件改名为 %1：%2").arg(native(to), systemReason(errno)));
+        throw DbError(QStringLiteral("无法把文件改名为 %1：%2").arg(native(to), systemErrorText(errno)));
     syncPath(QFileInfo(to).absolutePath(), true);
 }
 
@@ -146,29 +172,48 @@ void requireFolder(const QString& file) {
         throw DbError(QStringLiteral("文件夹 %1 不存在").arg(native(folder)));
 }
 
+// A chosen file that cannot be read is no usable backup; a copy that cannot be written is the disk's fault.
+class SourceUnreadable : public DbError {
+public:
+    using DbError::DbError;
+};
+
 // Copies a file byte for byte into `target`, through a temporary file beside it that is synced and renamed.
+// Throws SourceUnreadable when `source` cannot be read, DbError when the copy cannot be written.
 void copyFileSafely(const QString& source, const QString& target) {
     requireFolder(target);
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
+    const auto unreadable = [&](int error) {
+        return SourceUnreadable(QStringLiteral("无法读取文件 %1：%2").arg(native(source), systemErrorText(error)));
+    };
+    const auto unwritable = [&](int error) {
+        return DbError(QStringLiteral("无法写入文件 %1：%2").arg(native(part), systemErrorText(error)));
+    };
     try {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(native(source), in.errorString()));
-        QFile out(part);
-        if (!out.open(QIODevice::WriteOnly))
-            throw DbError(QStringLiteral("无法创建文件 %1：%2").arg(native(part), out.errorString()));
-        QByteArray chunk;
-        while (!(chunk = in.read(1 << 20)).isEmpty()) {
-            if (out.write(chunk) != chunk.size())
-                throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(native(part), out.errorString()));
+        const settings::FileDescriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+        if (in.fd < 0)
+            throw unreadable(errno);
+        {
+            const settings::FileDescriptor out(
+                ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+            if (out.fd < 0)
+                throw unwritable(errno);
+            QByteArray chunk(1 << 20, Qt::Uninitialized);
+            for (;;) {
+                const ssize_t got = ::read(in.fd, chunk.data(), size_t(chunk.size()));
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got < 0)
+                    throw unreadable(errno);
+                if (got == 0)
+                    break;
+                if (const int error = settings::writeAll(out.fd, chunk.constData(), got))
+                    throw unwritable(error);
+            }
+            if (::fsync(out.fd) != 0)
+                throw unwritable(errno);
         }
-        if (in.error() != QFileDevice::NoError)
-            throw DbError(QStringLiteral("无法读取文件 %1：%2").arg(native(source), in.errorString()));
-        if (!out.flush())
-            throw DbError(QStringLiteral("无法写入文件 %1：%2").arg(native(part), out.errorString()));
-        out.close();
-        syncPath(part, false);
         renameOver(part, target);
     } catch (...) {
         QFile::remove(part);
@@ -182,12 +227,28 @@ QString damagedLedger(const QStringList& findings) {
         .arg(findings.mid(0, 3).join(QStringLiteral("；")));
 }
 
-// The columns of every table as a new ledger has them, read from one built in memory, so the check follows
-// the schema without a second list to keep in step.
-const QHash<QString, QStringList>& ledgerColumns() {
-    static const QHash<QString, QStringList> columns = [] {
+// A schema statement as compared: SQLite keeps the text as written, so only case and spacing may differ.
+QString comparable(const QString& sql) {
+    QString result;
+    for (const QChar c : sql)
+        if (!c.isSpace())
+            result += c.toCaseFolded();
+    return result;
+}
+
+// The tables and indexes of a new ledger, read from one built in memory, so the check follows the schema
+// without a second list to keep in step.
+struct LedgerSchema {
+    QHash<QString, QStringList> columns;     // per table
+    QHash<QString, QString> tables;          // name -> comparable statement
+    QHash<QString, QString> indexes;         // name -> comparable statement
+    QHash<QString, QString> indexStatements; // name -> as written, for making the index again
+};
+
+const LedgerSchema& ledgerSchema() {
+    static const LedgerSchema schema = [] {
         const QString name = QStringLiteral("maintenance-schema");
-        QHash<QString, QStringList> result;
+        LedgerSchema result;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(QStringLiteral(":memory:"));
@@ -196,7 +257,19 @@ const QHash<QString, QStringList>& ledgerColumns() {
                 for (const QString& table : store::Schema::tableNames()) {
                     const QSqlRecord record = db.record(table);
                     for (int i = 0; i < record.count(); ++i)
-                        result[table] << record.fieldName(i);
+                        result.columns[table] << record.fieldName(i);
+                }
+                QSqlQuery objects(db);
+                objects.exec(QStringLiteral("select type, name, sql from sqlite_master where sql is not null"));
+                while (objects.next()) {
+                    const QString type = objects.value(0).toString();
+                    const QString sql = objects.value(2).toString();
+                    if (type == QStringLiteral("table")) {
+                        result.tables.insert(objects.value(1).toString(), comparable(sql));
+                    } else if (type == QStringLiteral("index")) {
+                        result.indexes.insert(objects.value(1).toString(), comparable(sql));
+                        result.indexStatements.insert(objects.value(1).toString(), sql);
+                    }
                 }
             }
             db.close();
@@ -204,7 +277,58 @@ const QHash<QString, QStringList>& ledgerColumns() {
         QSqlDatabase::removeDatabase(name);
         return result;
     }();
-    return columns;
+    return schema;
+}
+
+// Refuses a schema that holds anything the program never makes: a trigger or view would act behind every
+// booking, a table of another shape or one beside the ledger's own is not ours. Indexes change no result, so
+// those the program does not make are only listed, to be dropped.
+QString foreignSchemaObject(sqlite3* db, QStringList& foreignIndexes) {
+    const LedgerSchema& expected = ledgerSchema();
+    const QList<QStringList> objects =
+        records(db, QStringLiteral("select type, name, sql from sqlite_master order by type<>'table', type, name"),
+                QStringLiteral("无法读取文件"));
+    for (const QStringList& object : objects) {
+        const QString& type = object[0];
+        const QString& name = object[1];
+        if (type == QStringLiteral("trigger"))
+            return QStringLiteral("账本中有本程序不会建立的触发器“%1”，它会在记账时自动改动数据").arg(name);
+        if (type == QStringLiteral("view"))
+            return QStringLiteral("账本中有本程序不会建立的视图“%1”").arg(name);
+        if (type == QStringLiteral("table")) {
+            // SQLite's own bookkeeping: key counters and planner statistics.
+            if (name.startsWith(QStringLiteral("sqlite_")))
+                continue;
+            if (!expected.tables.contains(name))
+                return QStringLiteral("账本中有本程序不会建立的数据表“%1”").arg(name);
+            if (comparable(object[2]) != expected.tables.value(name))
+                return QStringLiteral("数据表“%1”的定义与本程序的账本不同").arg(name);
+        } else if (type == QStringLiteral("index")) {
+            // An index SQLite made for a constraint has no statement and cannot be dropped.
+            if (object[2].isEmpty())
+                return QStringLiteral("账本中有本程序不会建立的约束“%1”").arg(name);
+            if (comparable(object[2]) != expected.indexes.value(name))
+                foreignIndexes << name;
+        } else {
+            return QStringLiteral("账本中有本程序不会建立的对象“%1”").arg(name);
+        }
+    }
+    return {};
+}
+
+// Without the administrator nobody could restore, initialise or set up operators again.
+QString missingAdministrator(sqlite3* db) {
+    const QString reading = QStringLiteral("无法读取文件");
+    if (rows(db, QStringLiteral("select count(*) from 人员"), reading).value(0).toInt() == 0)
+        return QStringLiteral("账本中没有任何操作人员，恢复后谁都无法登陆");
+    const QString administrators =
+        rows(db, QStringLiteral("select count(*) from 人员 where 用户名='%1'").arg(operators::administratorName),
+             reading)
+            .value(0);
+    if (administrators.toInt() == 0)
+        return QStringLiteral("账本中没有操作人员“%1”，恢复后无法再进行数据恢复等只有系统管理员可以进行的操作")
+            .arg(operators::administratorName);
+    return {};
 }
 
 // Runs integrity_check on its own thread, so the caller can keep its window alive meanwhile (SQLite does the
@@ -244,6 +368,100 @@ QString outwardFault(const QString& file) {
     if (header.read(16) != QByteArray("SQLite format 3", 16))
         return QStringLiteral("文件不是数据库文件");
     return {};
+}
+
+// SQLite marks a file in WAL mode in its header; its latest transactions may then be in "<file>-wal" beside it.
+bool inWalMode(const QString& file) {
+    QFile header(file);
+    if (!header.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = header.read(20);
+    return bytes.size() == 20 && (bytes[18] == 2 || bytes[19] == 2);
+}
+
+// What SQLite may write beside a database file.
+const QStringList sideFileSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+void removeWithSideFiles(const QString& file) {
+    QFile::remove(file);
+    for (const QString& suffix : sideFileSuffixes)
+        QFile::remove(file + suffix);
+}
+
+// Makes `copy`, a copy of `chosen` in WAL mode, an ordinary single file again, with the transactions the
+// chosen file's "-wal" holds brought in, so the copy holds what the file's own program saw and nothing is
+// left beside it. Returns why that cannot be done when it is the file's fault; throws when it is the disk's.
+QString leaveWalMode(const QString& chosen, const QString& copy) {
+    if (!inWalMode(copy))
+        return {};
+    if (QFileInfo::exists(chosen + QStringLiteral("-wal")))
+        copyFileSafely(chosen + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+    QString mode;
+    int code = SQLITE_OK;
+    QString detail;
+    {
+        Handle db;
+        code = sqlite3_open_v2(copy.toUtf8().constData(), &db.db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_stmt* statement = nullptr;
+        if (code == SQLITE_OK)
+            code = sqlite3_prepare_v2(db.db, "pragma journal_mode=DELETE", -1, &statement, nullptr);
+        if (code == SQLITE_OK) {
+            code = sqlite3_step(statement);
+            if (code == SQLITE_ROW) {
+                mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+                code = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(statement);
+        if (code != SQLITE_OK)
+            detail = db.db ? QString::fromUtf8(sqlite3_errmsg(db.db)) : QString::fromUtf8(sqlite3_errstr(code));
+    }
+    for (const QString& suffix : sideFileSuffixes)
+        QFile::remove(copy + suffix);
+    if (code != SQLITE_OK && environmental(code))
+        throw DbError(QStringLiteral("无法转换文件 %1：%2").arg(native(copy), sqliteReason(code, detail)));
+    if (code != SQLITE_OK)
+        return QStringLiteral("文件处于WAL日志模式，无法读取它的日志：%1").arg(sqliteReason(code, detail));
+    if (mode.compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("文件处于WAL日志模式，无法转换为本程序使用的普通账本文件");
+    return {};
+}
+
+// Drops the indexes the program does not make and, in a ledger of this version, makes those it lacks: no
+// upgrade will make them later.
+void keepOnlyOurIndexes(const QString& file, const QStringList& foreignIndexes) {
+    const LedgerSchema& expected = ledgerSchema();
+    const QString writing = QStringLiteral("无法整理文件 %1").arg(native(file));
+    Handle db;
+    const int opened = sqlite3_open_v2(file.toUtf8().constData(), &db.db, SQLITE_OPEN_READWRITE, nullptr);
+    if (opened != SQLITE_OK)
+        fail(writing, db.db, opened);
+    QStringList statements;
+    for (const QString& name : foreignIndexes)
+        statements << QStringLiteral("drop index \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\"")));
+    if (rows(db.db, QStringLiteral("pragma user_version"), writing).value(0).toInt() == store::Schema::userVersion) {
+        QStringList present = rows(db.db, QStringLiteral("select name from sqlite_master where type='index'"), writing);
+        for (const QString& name : foreignIndexes)
+            present.removeAll(name);
+        for (auto index = expected.indexStatements.cbegin(); index != expected.indexStatements.cend(); ++index)
+            if (!present.contains(index.key()))
+                statements << index.value();
+    }
+    if (statements.isEmpty())
+        return;
+    exec(db.db, "begin", writing);
+    try {
+        for (const QString& statement : statements)
+            exec(db.db, statement.toUtf8().constData(), writing);
+        exec(db.db, "commit", writing);
+    } catch (...) {
+        sqlite3_exec(db.db, "rollback", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+FileCheck refuse(const QString& reason) {
+    return FileCheck{FileCheck::Outcome::Refused, reason, {}};
 }
 
 } // namespace
@@ -319,11 +537,15 @@ void backupDatabase(sqlite3* source, const QString& target) {
 }
 
 FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
-    const auto refuse = [](const QString& reason) { return FileCheck{FileCheck::Outcome::Refused, reason}; };
     if (const QString fault = outwardFault(file); !fault.isEmpty())
         return refuse(fault);
+    // Opened as it is, it would get side files, and without its log it is not what its program saw.
+    if (inWalMode(file))
+        return refuse(QStringLiteral("文件处于WAL日志模式，需要先转换为普通账本文件"));
     Handle db;
     const int opened = sqlite3_open_v2(file.toUtf8().constData(), &db.db, SQLITE_OPEN_READONLY, nullptr);
+    if (opened != SQLITE_OK && environmental(opened))
+        fail(QStringLiteral("无法打开文件"), db.db, opened);
     if (opened != SQLITE_OK)
         return refuse(QStringLiteral("无法打开文件：%1").arg(sqliteReason(opened, {})));
     try {
@@ -337,7 +559,7 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
                 QStringLiteral("这个账本来自更新版本的程序（账本版本 %1，本程序只能使用版本 %2 及以前的账本）")
                     .arg(version)
                     .arg(store::Schema::userVersion));
-        const QHash<QString, QStringList>& expected = ledgerColumns();
+        const QHash<QString, QStringList>& expected = ledgerSchema().columns;
         for (const QString& table : store::Schema::tableNames()) {
             const QStringList present =
                 rows(db.db, QStringLiteral("select name from pragma_table_info('%1')").arg(table), reading);
@@ -347,17 +569,46 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
                 if (!present.contains(column))
                     return refuse(QStringLiteral("数据表“%1”缺少字段“%2”").arg(table, column));
         }
+        QStringList foreignIndexes;
+        if (const QString foreign = foreignSchemaObject(db.db, foreignIndexes); !foreign.isEmpty())
+            return refuse(foreign);
         bool stopped = false;
         const QStringList findings = integrityFindings(db.db, keepGoing, stopped);
         if (stopped)
-            return FileCheck{FileCheck::Outcome::Cancelled, {}};
+            return FileCheck{FileCheck::Outcome::Cancelled, {}, {}};
         if (findings != QStringList{QStringLiteral("ok")})
             return refuse(
                 QStringLiteral("文件已损坏（完整性检查：%1）").arg(findings.mid(0, 3).join(QStringLiteral("；"))));
+        // Read only once the file is known to be whole.
+        if (const QString missing = missingAdministrator(db.db); !missing.isEmpty())
+            return refuse(missing);
+        FileCheck sound;
+        sound.foreignIndexes = foreignIndexes;
+        return sound;
+    } catch (const EnvironmentFailure&) {
+        throw; // says nothing about the file
     } catch (const DbError& error) {
         return refuse(error.message());
     }
-    return {};
+}
+
+bool removeLeftovers(const QString& ledger) {
+    // Only names this program gives its own backups: day, bulk-operation safety copy, replaced ledger.
+    static const QRegularExpression ours(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}(-\\d{6}-.+)?|恢复前-\\d{4}-\\d{2}-\\d{2}-\\d{6})\\.bak\\.part$"));
+    QDir backups(backupFolder());
+    for (const QString& name : backups.entryList({QStringLiteral("*.bak.part")}, QDir::Files | QDir::Hidden))
+        if (ours.match(name).hasMatch())
+            backups.remove(name);
+
+    const QString incoming = ledger + QStringLiteral(".restore");
+    bool found = false;
+    for (const QString& copy : {incoming, incoming + QStringLiteral(".part")}) {
+        found = QFileInfo::exists(copy) || found;
+        removeWithSideFiles(copy);
+    }
+    QFile::remove(incoming + QStringLiteral("-wal.part"));
+    return found;
 }
 
 RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const QString& keepReplacedAs,
@@ -367,13 +618,25 @@ RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const 
     // The copy beside the ledger is what gets checked and renamed in, so what was checked is what is used.
     const QString incoming = ledger + QStringLiteral(".restore");
     if (const QString fault = outwardFault(chosen); !fault.isEmpty()) {
-        result.check = FileCheck{FileCheck::Outcome::Refused, fault};
+        result.check = refuse(fault);
         return result;
     }
-    copyFileSafely(chosen, incoming);
-    result.check = checkLedgerFile(incoming, keepGoing);
+    try {
+        copyFileSafely(chosen, incoming);
+        if (const QString refusal = leaveWalMode(chosen, incoming); !refusal.isEmpty())
+            result.check = refuse(refusal);
+        else
+            result.check = checkLedgerFile(incoming, keepGoing);
+        if (result.check.outcome == FileCheck::Outcome::Sound)
+            keepOnlyOurIndexes(incoming, result.check.foreignIndexes);
+    } catch (const SourceUnreadable& error) {
+        result.check = refuse(error.message());
+    } catch (...) {
+        removeWithSideFiles(incoming);
+        throw;
+    }
     if (result.check.outcome != FileCheck::Outcome::Sound) {
-        QFile::remove(incoming);
+        removeWithSideFiles(incoming);
         return result;
     }
 
@@ -393,7 +656,7 @@ RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const 
         }
         renameOver(incoming, ledger);
     } catch (...) {
-        QFile::remove(incoming);
+        removeWithSideFiles(incoming);
         if (wasOpen) {
             try {
                 connection.open(ledger);

@@ -219,9 +219,9 @@ void exitBackup() {
             QDir().mkpath(backupFolder());
             backupLedger(exitBackupPath(ui::today()));
         } catch (const DbError& error) {
+            // The prompt still follows: a copy elsewhere matters most exactly when this one failed.
             ui::tell(QStringLiteral("退出前的自动备份没有完成！\n%1").arg(error.message()), QStringLiteral("错误"),
                      ui::Icon::Error);
-            return;
         }
         Tbeifentishi* window = windows().beifentishi;
         if (!prompt || !window)
@@ -235,6 +235,15 @@ void exitBackup() {
         // Nothing may keep the program from ending.
         ui::showError(QString::fromLocal8Bit(error.what()));
     }
+}
+
+void cleanUpAfterKilledRun() {
+    const QString ledger = store::ledgerPath();
+    if (removeLeftovers(ledger) && QFileInfo(ledger).size() > 0)
+        ui::tell(
+            QStringLiteral("上次的数据恢复没有完成（程序在恢复过程中被中断），账本没有任何改动，仍是恢复前的数据。\n"
+                           "如仍需恢复，请用系统管理员身份登陆后再次进行“数据恢复”。"),
+            QStringLiteral("提示"), ui::Icon::Information);
 }
 
 void offerBackupForMissingLedger() {
@@ -259,10 +268,14 @@ void offerBackupForMissingLedger() {
                 CheckProgress progress;
                 result = restoreLedger(backup.filePath(), ledger, {}, progress.keepGoing());
             } catch (const DbError& error) {
-                ui::tell(QStringLiteral("恢复数据失败！\n%1").arg(error.message()), QStringLiteral("错误"),
-                         ui::Icon::Error);
-                refused = true;
-                break;
+                // Not the backup's fault (that is a refusal): an older backup would fail alike, or fit where
+                // the newer did not. Say why, and offer the same backup again.
+                ui::tell(
+                    QStringLiteral("恢复数据失败！\n%1\n\n这不是备份文件的问题；排除上述问题（例如腾出磁盘空间）后，"
+                                   "可以再次恢复这个备份。")
+                        .arg(error.message()),
+                    QStringLiteral("错误"), ui::Icon::Error);
+                continue;
             }
             if (result.check.outcome == FileCheck::Outcome::Cancelled)
                 continue; // ask again about the same backup

@@ -114,6 +114,10 @@ void Tzhengli::FormShow() {
 }
 
 void Tzhengli::refreshPreview() {
+    // Emptied first: when the ledger cannot be read, an earlier date's figures must not stand for this one.
+    DeletedRows->setRowCount(0);
+    BalanceChanges->setRowCount(0);
+    PreviewNote->setText(QStringLiteral("无法读取将要删除的数据。"));
     const HistoryDeletionPreview preview = previewHistoryDeletion(DateTimePicker1->date());
 
     DeletedRows->setRowCount(int(preview.tables.size()));

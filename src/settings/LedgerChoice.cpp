@@ -26,7 +26,7 @@ LedgerChoice readLedgerChoice() {
     return choice;
 }
 
-bool writeLedgerChoice(const LedgerChoice& choice) {
+QString writeLedgerChoice(const LedgerChoice& choice) {
     return writeSettingsIn(key::ledgerSection, {{key::ledgerKind, choice.onServer ? key::kindServer : key::kindFile},
                                                 {key::serverHost, choice.server.host},
                                                 {key::serverPort, QString::number(choice.server.port)},

@@ -24,8 +24,8 @@ inline const QString kindServer = QStringLiteral("服务器");
 } // namespace key
 
 LedgerChoice readLedgerChoice();
-// False when the settings file cannot be written.
-bool writeLedgerChoice(const LedgerChoice& choice);
+// Why the settings file could not be written, or an empty text.
+QString writeLedgerChoice(const LedgerChoice& choice);
 // The seat's name as other seats see it: the one set, or the computer's host name.
 QString defaultSeatName();
 

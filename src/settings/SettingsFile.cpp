@@ -1,11 +1,16 @@
 #include "settings/SettingsFile.h"
 
+#include "settings/SystemFile.h"
 #include "store/ProgramFolder.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace settings {
 
@@ -36,11 +41,53 @@ QStringList lines(const QByteArray& content) {
     return result;
 }
 
-QByteArray readFile() {
-    QFile file(settingsFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+// The file's content; a missing file is empty. Sets `error` when the file is there but cannot be read.
+QByteArray readFile(int* error = nullptr) {
+    const FileDescriptor file(::open(QFile::encodeName(settingsFilePath()).constData(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) {
+        if (error && errno != ENOENT)
+            *error = errno;
         return {};
-    return file.readAll();
+    }
+    QByteArray content;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(file.fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            if (error)
+                *error = errno;
+            return {};
+        }
+        if (got == 0)
+            return content;
+        content.append(chunk, got);
+    }
+}
+
+// Writes `content` to a file beside `path` and renames it over `path`, so a failure leaves the old file whole.
+// Returns the system's error number, or 0.
+int replaceFile(const QString& path, const QByteArray& content) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray part = target + ".part";
+    int error = 0;
+    {
+        const FileDescriptor file(::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (file.fd < 0)
+            return errno;
+        struct stat old {};
+        if (::stat(target.constData(), &old) == 0)
+            ::fchmod(file.fd, old.st_mode & 07777); // keep who may read the file
+        error = writeAll(file.fd, content.constData(), content.size());
+        if (!error && ::fsync(file.fd) != 0)
+            error = errno;
+    }
+    if (!error && ::rename(part.constData(), target.constData()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(part.constData());
+    return error;
 }
 
 } // namespace
@@ -117,19 +164,29 @@ QString readSetting(const QString& key, const QString& defaultValue) {
 }
 
 bool writeSetting(const QString& key, const QString& value) {
-    return writeSettingsIn(key::section, {{key, value}});
+    return writeSettings({{key, value}}).isEmpty();
+}
+
+QString writeSettings(const QList<std::pair<QString, QString>>& values) {
+    return writeSettingsIn(key::section, values);
 }
 
 QString readSettingIn(const QString& section, const QString& key, const QString& defaultValue) {
     return iniValue(readFile(), section, key, defaultValue);
 }
 
-bool writeSettingsIn(const QString& section, const QList<std::pair<QString, QString>>& values) {
-    QByteArray content = readFile();
+QString writeSettingsIn(const QString& section, const QList<std::pair<QString, QString>>& values) {
+    const QString path = QDir::toNativeSeparators(settingsFilePath());
+    int error = 0;
+    QByteArray content = readFile(&error);
+    // Written without the keys it holds, the file would lose them.
+    if (error)
+        return QStringLiteral("无法读取设置文件 %1：%2").arg(path, systemErrorText(error));
     for (const auto& [key, value] : values)
         content = withIniValue(content, section, key, value);
-    QSaveFile file(settingsFilePath());
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+    if (const int failed = replaceFile(settingsFilePath(), content))
+        return QStringLiteral("无法写入设置文件 %1：%2").arg(path, systemErrorText(failed));
+    return {};
 }
 
 } // namespace settings

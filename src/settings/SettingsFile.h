@@ -14,11 +14,14 @@ QString settingsFilePath();
 QString readSetting(const QString& key, const QString& defaultValue);
 // Returns false when the file cannot be written; callers go on as if it had been.
 bool writeSetting(const QString& key, const QString& value);
+// Writes several keys in one go: the file then holds all of them or, when it cannot be written, is as before.
+// Returns why it could not be written, naming the file, or an empty text.
+QString writeSettings(const QList<std::pair<QString, QString>>& values);
 
 // The same for a key of another section of the file.
 QString readSettingIn(const QString& section, const QString& key, const QString& defaultValue);
-// Writes several keys of one section at once; false when the file cannot be written.
-bool writeSettingsIn(const QString& section, const QList<std::pair<QString, QString>>& values);
+// writeSettings for the keys of another section.
+QString writeSettingsIn(const QString& section, const QList<std::pair<QString, QString>>& values);
 
 // The pieces behind the calls, for any INI file and section.
 QString iniValue(const QByteArray& content, const QString& section, const QString& key, const QString& defaultValue);

@@ -128,15 +128,14 @@ void Tbeijing::BitBtn1Click() {
         Edit2->setFocus();
         return;
     }
-    // A file that cannot be written is ignored, as the values still apply to the main window.
-    writeSetting(key::marquee, Edit4->text());
-    writeSetting(key::storeName, Edit5->text());
-    writeSetting(key::background, Edit1->text());
-    writeSetting(key::toolbarColor, Edit2->text());
-    writeSetting(key::bannerColor, Edit3->text());
-    writeSetting(key::showBanner, yesNo(RadioShow->isChecked()));
-    writeSetting(key::loginHint, yesNo(CheckBox1->isChecked()));
-    writeSetting(key::backupPrompt, yesNo(CheckBox2->isChecked()));
+    const QString failure = writeSettings({{key::marquee, Edit4->text()},
+                                           {key::storeName, Edit5->text()},
+                                           {key::background, Edit1->text()},
+                                           {key::toolbarColor, Edit2->text()},
+                                           {key::bannerColor, Edit3->text()},
+                                           {key::showBanner, yesNo(RadioShow->isChecked())},
+                                           {key::loginHint, yesNo(CheckBox1->isChecked())},
+                                           {key::backupPrompt, yesNo(CheckBox2->isChecked())}});
 
     if (look_) {
         look_->showPicture(backgroundPicturePath(Edit1->text().trimmed()));
@@ -148,6 +147,13 @@ void Tbeijing::BitBtn1Click() {
             look_->setBannerColor(*color);
             look_->setBannerVisible(!RadioHide->isChecked());
         }
+    }
+    if (!failure.isEmpty()) {
+        // The window stays open with what was typed, so it can be saved once the cause is removed.
+        ui::tell(
+            QStringLiteral("设置没有保存！\n%1\n\n更改只在本次运行中有效，下次启动时仍是原来的设置。").arg(failure),
+            QStringLiteral("错误"), ui::Icon::Error);
+        return;
     }
     accept();
 }

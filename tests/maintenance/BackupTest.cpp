@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+#include <sqlite3.h>
 
 using namespace ledger_files;
 using maintenance::FileCheck;
@@ -221,6 +222,44 @@ const Refusal refusals[] = {
          execute(chosen, QStringLiteral("pragma user_version=%1").arg(store::Schema::userVersion + 1));
      },
      "更新版本"},
+    // A file that passes as a ledger but brings more than one: each of these would act on the books later.
+    {"Trigger",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen,
+                 QStringLiteral("create trigger 清空 after insert on 应收款还款记录 begin delete from 应收款; end"));
+     },
+     "触发器“清空”"},
+    {"View",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("create view 全部商家 as select * from 商家"));
+     },
+     "视图“全部商家”"},
+    {"TableOfItsOwn",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("create table 附注(内容 text)"));
+     },
+     "数据表“附注”"},
+    {"TableOfAnotherShape",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("drop table 分店名称; create table 分店名称 (分店名称 text unique)"));
+     },
+     "数据表“分店名称”的定义与本程序的账本不同"},
+    {"NoAdministrator",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("delete from 人员; insert into 人员(用户名) values('张三')"));
+     },
+     "没有操作人员“系统管理员”"},
+    {"NoOperatorAtAll",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("delete from 人员"));
+     },
+     "没有任何操作人员"},
 };
 
 class RestoreRefuses : public Backup, public testing::WithParamInterface<Refusal> {};
@@ -272,6 +311,78 @@ TEST_F(Backup, AGoodBackupIsRestoredAndTheReplacedLedgerKept) {
 
     store::DM1.ADOConnection1.open(ledger());
     EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"2"});
+}
+
+// What is left in mdb/ besides the ledger.
+QStringList besideTheLedger(const QString& ledger) {
+    QStringList names = QFileInfo(ledger).dir().entryList(QDir::Files | QDir::Hidden);
+    names.removeAll(QFileInfo(ledger).fileName());
+    return names;
+}
+
+TEST_F(Backup, ARestoredLedgerKeepsOnlyTheIndexesTheProgramMakes) {
+    addReceivables(20, QStringLiteral("2026-03-01"));
+    const QString chosen = path(QStringLiteral("indexed.bak"));
+    maintenance::backupLedger(chosen);
+    // One index of its own, and one of ours made differently: unique, it would refuse a second equal name.
+    execute(chosen, QStringLiteral("create index 说明索引 on 应收款 (说明); drop index 商家_名称; "
+                                   "create unique index 商家_名称 on 商家 (商家名称)"));
+    const QStringList ourIndexes = fileColumn(ledger(), QStringLiteral("select name from sqlite_master where "
+                                                                       "type='index' order by name"));
+
+    const auto result = maintenance::restoreLedger(chosen, ledger(), {});
+    ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();
+    EXPECT_EQ(fileColumn(ledger(), QStringLiteral("select name from sqlite_master where type='index' order by name")),
+              ourIndexes);
+    EXPECT_EQ(fileColumn(ledger(), QStringLiteral("select sql from sqlite_master where name='商家_名称'")),
+              QStringList{"CREATE INDEX 商家_名称 on 商家 (商家名称)"});
+    EXPECT_EQ(receivableCount(ledger()), QStringLiteral("20"));
+    EXPECT_EQ(besideTheLedger(ledger()), QStringList{});
+}
+
+// A file in WAL mode, as another program may leave it: its latest transactions still in "-wal" beside it.
+TEST_F(Backup, AFileInWalModeIsRestoredWithItsLogAndLeavesNoSideFiles) {
+    addReceivables(3, QStringLiteral("2026-03-01"));
+    const QString written = path(QStringLiteral("wal/written.db"));
+    QDir(folder.path()).mkpath(QStringLiteral("wal"));
+    maintenance::backupLedger(written);
+    execute(written, QStringLiteral("pragma journal_mode=WAL"));
+
+    const QString withLog = path(QStringLiteral("with-log.bak"));
+    const QString withoutLog = path(QStringLiteral("without-log.bak"));
+    {
+        // The writer stays open while its files are copied, so the last rows are in the log only.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(written.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "pragma wal_autocheckpoint=0", nullptr, nullptr, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "insert into 应收款(日期,金额) values('2026-03-02',1),('2026-03-02',2)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        ASSERT_TRUE(QFile::copy(written, withLog));
+        ASSERT_TRUE(QFile::copy(written + QStringLiteral("-wal"), withLog + QStringLiteral("-wal")));
+        ASSERT_TRUE(QFile::copy(written, withoutLog));
+        sqlite3_close(db);
+    }
+    // Checked as it is, it is refused without a side file appearing beside it.
+    const FileCheck direct = maintenance::checkLedgerFile(withoutLog);
+    EXPECT_EQ(direct.outcome, Outcome::Refused);
+    EXPECT_TRUE(direct.reason.contains(QStringLiteral("WAL"))) << direct.reason.toStdString();
+    EXPECT_FALSE(QFile::exists(withoutLog + QStringLiteral("-shm")));
+
+    struct Case {
+        QString chosen;
+        const char* receivables;
+    };
+    for (const Case& c : {Case{withLog, "5"}, Case{withoutLog, "3"}}) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        const QByteArray chosenBefore = readBytes(c.chosen);
+        const auto result = maintenance::restoreLedger(c.chosen, ledger(), {});
+        ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();
+        EXPECT_EQ(besideTheLedger(ledger()), QStringList{});
+        EXPECT_EQ(receivableCount(ledger()), QString::fromUtf8(c.receivables));
+        EXPECT_EQ(maintenance::checkLedgerFile(ledger()).outcome, Outcome::Sound);
+        EXPECT_EQ(readBytes(c.chosen), chosenBefore);
+    }
 }
 
 TEST_F(Backup, StoppingTheCheckChangesNothing) {

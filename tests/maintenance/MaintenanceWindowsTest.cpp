@@ -138,20 +138,40 @@ TEST_F(Maintenance, PromptSwitchedOffStillBacksUpAndTheLaterExitOfADayWins) {
     EXPECT_EQ(merchants(exitBackupFile()), QStringLiteral("早,晚"));
 }
 
-TEST_F(Maintenance, AFailedExitBackupSaysSoAndWhyInsteadOfThePrompt) {
+TEST_F(Maintenance, AFailedExitBackupSaysWhyAndStillOffersACopyElsewhere) {
     // A file where the backup folder belongs: the folder cannot be made.
     writeBytes(path(QStringLiteral("backup")), "x");
-    for (const char* prompt : {"是", "否"}) {
-        SCOPED_TRACE(prompt);
-        settings::writeSetting(settings::key::backupPrompt, QString::fromUtf8(prompt));
+    struct Case {
+        const char* prompt;
+        bool promptShown;
+    };
+    for (const Case& c : {Case{"是", true}, Case{"否", false}}) {
+        SCOPED_TRACE(c.prompt);
+        settings::writeSetting(settings::key::backupPrompt, QString::fromUtf8(c.prompt));
         dialogs->clear();
+        QFile::remove(path(QStringLiteral("elsewhere.bak")));
+        if (c.promptShown) {
+            dialogs->onModal(QStringLiteral("Tbeifentishi"), [this](QDialog& window) {
+                EXPECT_EQ(dialogs->shown.size(), 1) << "the failure is told before the prompt";
+                window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+            });
+            dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("elsewhere")), 1});
+        }
         maintenance::exitBackup();
-        const Shown shown = dialogs->only();
-        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("退出前的自动备份没有完成！\n"))) << shown.text.toStdString();
-        EXPECT_TRUE(shown.text.contains(QStringLiteral("不存在"))) << shown.text.toStdString();
-        EXPECT_EQ(shown.caption, QStringLiteral("错误"));
-        EXPECT_EQ(shown.icon, ui::Icon::Error);
-        EXPECT_TRUE(dialogs->modalWindows.isEmpty());
+        ASSERT_FALSE(dialogs->shown.isEmpty());
+        const Shown failed = dialogs->shown.first();
+        EXPECT_TRUE(failed.text.startsWith(QStringLiteral("退出前的自动备份没有完成！\n")))
+            << failed.text.toStdString();
+        EXPECT_TRUE(failed.text.contains(QStringLiteral("不存在"))) << failed.text.toStdString();
+        EXPECT_EQ(failed.caption, QStringLiteral("错误"));
+        EXPECT_EQ(failed.icon, ui::Icon::Error);
+        // Through the prompt the copy is made elsewhere.
+        EXPECT_EQ(dialogs->modalWindows, c.promptShown ? QStringList{"Tbeifentishi"} : QStringList{});
+        EXPECT_EQ(dialogs->texts().mid(1), c.promptShown ? QStringList{backupDone} : QStringList{});
+        EXPECT_EQ(QFile::exists(path(QStringLiteral("elsewhere.bak"))), c.promptShown);
+        if (c.promptShown) {
+            EXPECT_EQ(maintenance::checkLedgerFile(path(QStringLiteral("elsewhere.bak"))).outcome, Outcome::Sound);
+        }
     }
 }
 
@@ -416,6 +436,35 @@ TEST_F(Maintenance, HistoryDeletionStopsAtItsLastQuestionAndWhenTheSafetyBackupF
     EXPECT_EQ(ledgerBytes(), before);
 }
 
+TEST_F(Maintenance, AHistoryPreviewThatCannotBeReadShowsNoFiguresOfAnEarlierOne) {
+    addReceivables(600, QStringLiteral("2025-12-31"), 200);
+    const auto openDeletion = [this](const std::function<void(Tzhengli&)>& look) {
+        dialogs->answer({true, true, true});
+        dialogs->onModal(QStringLiteral("Tzhengli"), [look](QDialog& window) {
+            auto& zhengli = static_cast<Tzhengli&>(window);
+            look(zhengli);
+            zhengli.BitBtn2->click();
+        });
+        ui::clickMenuItem(QStringLiteral("N5"));
+    };
+    openDeletion([](Tzhengli& zhengli) { EXPECT_EQ(cell(zhengli.DeletedRows, 1, 1), QStringLiteral("600")); });
+
+    // The receivables table is damaged between two openings of the window.
+    store::DM1.ADOConnection1.close();
+    const int size = pageSize(ledger());
+    overwrite(ledger(), qint64(rootPage(ledger(), QStringLiteral("应收款")) - 1) * size + 8,
+              QByteArray(size / 2, '\xA5'));
+    store::DM1.ADOConnection1.open(ledger());
+    openDeletion([](Tzhengli& zhengli) {
+        EXPECT_EQ(zhengli.DeletedRows->rowCount(), 0);
+        EXPECT_EQ(zhengli.BalanceChanges->rowCount(), 0);
+        EXPECT_EQ(zhengli.PreviewNote->text(), QStringLiteral("无法读取将要删除的数据。"));
+    });
+    const QStringList errors = dialogs->takeErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("损坏"))) << errors[0].toStdString();
+}
+
 TEST_F(Maintenance, InitialisationLeavesTheSeedRowsKeepsTheSettingsAndEndsTheProgram) {
     addHistory();
     addMerchant(QStringLiteral("甲"));
@@ -506,11 +555,118 @@ TEST_F(MissingLedger, ADamagedNewestBackupIsReportedAndTheNextOffered) {
     EXPECT_EQ(merchantsAfterStart(), QStringLiteral("好"));
 }
 
+// A backup that could not be restored for a cause outside it (here the ledger's folder cannot be made) is
+// offered again with that cause named; no older backup is offered in its place.
+TEST_F(MissingLedger, ACauseOutsideTheBackupIsNamedAndTheSameBackupOfferedAgain) {
+    makeBackup(QStringLiteral("2026-03-02.bak"), QStringLiteral("旧"), 60 * 48);
+    makeBackup(QStringLiteral("2026-03-03.bak"), QStringLiteral("新"), 60 * 15);
+    loseLedger();
+    QDir(path(QStringLiteral("mdb"))).removeRecursively();
+    writeBytes(path(QStringLiteral("mdb")), "x");
+
+    dialogs->answer({true, false});
+    maintenance::offerBackupForMissingLedger();
+    ASSERT_EQ(dialogs->shown.size(), 3) << dialogs->texts().join(u'|').toStdString();
+    const Shown failed = dialogs->shown[1];
+    EXPECT_TRUE(failed.text.startsWith(QStringLiteral("恢复数据失败！\n"))) << failed.text.toStdString();
+    EXPECT_TRUE(failed.text.contains(QStringLiteral("文件夹 %1 不存在").arg(QDir::toNativeSeparators(path("mdb")))))
+        << failed.text.toStdString();
+    EXPECT_TRUE(failed.text.contains(QStringLiteral("这不是备份文件的问题"))) << failed.text.toStdString();
+    EXPECT_EQ(failed.icon, ui::Icon::Error);
+    EXPECT_EQ(dialogs->shown[2].kind, Shown::Kind::Ask);
+    EXPECT_TRUE(dialogs->shown[2].text.contains(QStringLiteral("最新的备份是：\n2026-03-03.bak")))
+        << dialogs->shown[2].text.toStdString();
+    EXPECT_EQ(QDir(path(QStringLiteral("backup"))).entryList(QDir::Files),
+              (QStringList{"2026-03-02.bak", "2026-03-03.bak"}));
+}
+
 TEST_F(MissingLedger, NothingIsAskedWithoutBackupsOrWithALedger) {
     maintenance::offerBackupForMissingLedger(); // the ledger is there
     loseLedger();
     maintenance::offerBackupForMissingLedger(); // no backups
     EXPECT_TRUE(dialogs->shown.isEmpty());
+}
+
+// Start-up after a run that was killed while it wrote a backup or restored one.
+class KilledRun : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        QDir(folder.path()).mkpath(QStringLiteral("backup"));
+        run(QStringLiteral("insert into 商家(商家名称) values('现在')"));
+    }
+    QString ledger() const { return path(QStringLiteral("mdb/zhangwu.mdb")); }
+    // Starts the program as the user does; what it shows stays in `dialogs`.
+    void start() {
+        store::DM1.ADOConnection1.close();
+        {
+            app::AppWindows windows;
+            EXPECT_TRUE(windows.started());
+        }
+        store::DM1.ADOConnection1.close();
+    }
+    QString merchants() const {
+        return fileColumn(ledger(), QStringLiteral("select group_concat(商家名称) from 商家")).value(0);
+    }
+};
+
+TEST_F(KilledRun, LeftoversAreRemovedAndOnlyAnUnfinishedRestoreIsTold) {
+    struct Case {
+        const char* name;
+        bool ledgerThere;
+        bool restoreCopy;
+        bool told;
+    };
+    const QString unfinished =
+        QStringLiteral("上次的数据恢复没有完成（程序在恢复过程中被中断），账本没有任何改动，仍是恢复前的数据。\n"
+                       "如仍需恢复，请用系统管理员身份登陆后再次进行“数据恢复”。");
+    const QStringList ownParts = {"2026-03-03.bak.part", "2026-03-04-093000-历史数据删除.bak.part",
+                                  "恢复前-2026-03-04-093000.bak.part"};
+    const QStringList restoreFiles = {"zhangwu.mdb.restore", "zhangwu.mdb.restore-wal", "zhangwu.mdb.restore-shm",
+                                      "zhangwu.mdb.restore.part"};
+    const QString otherBackup = QStringLiteral("backup/old.bak");
+    maintenance::backupLedger(path(otherBackup));
+    run(QStringLiteral("update 商家 set 商家名称='之后'"));
+    store::DM1.ADOConnection1.close();
+    const QByteArray ledgerBytes = readBytes(ledger());
+
+    for (const Case& c : {Case{"backups only", true, false, false}, Case{"restore with a ledger", true, true, true},
+                          Case{"restore without a ledger", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        if (c.ledgerThere)
+            writeBytes(ledger(), ledgerBytes);
+        else
+            QFile::remove(ledger());
+        for (const QString& name : ownParts)
+            writeBytes(path(QStringLiteral("backup/") + name), "part");
+        writeBytes(path(QStringLiteral("backup/mine.bak.part")), "not the program's");
+        if (c.restoreCopy) {
+            QFile::copy(path(otherBackup), ledger() + QStringLiteral(".restore"));
+            for (const QString& name : restoreFiles.mid(1))
+                writeBytes(path(QStringLiteral("mdb/") + name), "side");
+        }
+        if (!c.ledgerThere)
+            dialogs->answer({false}); // the offer of a backup for the missing ledger: start afresh
+
+        start();
+
+        EXPECT_EQ(QDir(path(QStringLiteral("backup"))).entryList(QDir::Files),
+                  (QStringList{"mine.bak.part", "old.bak"}));
+        EXPECT_EQ(QDir(path(QStringLiteral("mdb"))).entryList(QDir::Files), QStringList{"zhangwu.mdb"});
+        if (c.told) {
+            const Shown told = dialogs->only();
+            EXPECT_EQ(told.text, unfinished);
+            EXPECT_EQ(told.caption, QStringLiteral("提示"));
+            EXPECT_EQ(told.icon, ui::Icon::Information);
+        } else if (c.ledgerThere) {
+            EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+        } else {
+            // Only the offer of a backup for the missing ledger.
+            EXPECT_TRUE(dialogs->only().text.startsWith(QStringLiteral("找不到账务数据库文件")));
+        }
+        EXPECT_EQ(merchants(), c.ledgerThere ? QStringLiteral("之后") : QString());
+    }
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include "settings/Tbeijing.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace settings;
 
@@ -111,6 +114,81 @@ TEST_F(TbeijingTest, ButtonsFillTheFieldsAndExitWritesNothing) {
     // Shown again, it re-reads the file rather than keeping what was typed.
     window->show();
     EXPECT_EQ(window->Edit1->text(), QString());
+}
+
+// The limit on the size of files this process writes; beyond it a write fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(TbeijingTest, ASettingsFileThatCannotBeWrittenIsToldAndKeptAsItWas) {
+    struct Case {
+        const char* name;
+        const char* cause;
+        bool folder; // a folder holds the file's name; otherwise the write stops part-way
+    };
+    const QByteArray stored = QStringLiteral("[程序参数]\r\n店铺名称=老店\r\n").toUtf8();
+    for (const Case& c : {Case{"a folder holds its name", "无法读取设置文件 %1：同名的文件夹占用了这个文件名", true},
+                          Case{"the write stops part-way", "无法写入设置文件 %1：文件超出了系统允许的大小", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("myini.ini"));
+        QDir(path("myini.ini")).removeRecursively();
+        if (c.folder)
+            QDir(folder.path()).mkpath("myini.ini");
+        else
+            writeSettingsBytes(stored);
+        dialogs->clear();
+        look.calls.clear();
+        window->show();
+        window->Edit5->setText(QStringLiteral("张记"));
+        {
+            const FileSizeLimit limit(c.folder ? RLIM_INFINITY : rlim_t(8));
+            QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        }
+
+        const auto shown = dialogs->only();
+        EXPECT_EQ(shown.text, QStringLiteral("设置没有保存！\n%1\n\n更改只在本次运行中有效，下次启动时仍是原来的设置。")
+                                  .arg(QString::fromUtf8(c.cause).arg(QDir::toNativeSeparators(path("myini.ini")))));
+        EXPECT_EQ(shown.caption, QStringLiteral("错误"));
+        EXPECT_EQ(shown.icon, ui::Icon::Error);
+        // Shown on the main window for this run; the typed values wait in the open window for another try.
+        EXPECT_TRUE(look.calls.contains(QStringLiteral("store:张记")));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->Edit5->text(), QStringLiteral("张记"));
+        if (c.folder) {
+            EXPECT_TRUE(QFileInfo(path("myini.ini")).isDir());
+        } else {
+            QFile file(path("myini.ini"));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), stored);
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList({"myini.ini.*"}, QDir::AllEntries | QDir::Hidden), QStringList{});
+
+        // Once the cause is gone, the same window saves.
+        QDir(path("myini.ini")).removeRecursively();
+        dialogs->clear();
+        QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(dialogs->shown.isEmpty());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(readSetting(key::storeName, {}), QStringLiteral("张记"));
+    }
 }
 
 } // namespace

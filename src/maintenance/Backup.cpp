@@ -3,6 +3,7 @@
 #include "access/CurrentOperator.h"
 #include "settings/SystemFile.h"
 #include "store/DbError.h"
+#include "store/LedgerCopy.h"
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
 #include "store/TDM1.h"
@@ -484,6 +485,38 @@ QString replacedLedgerPath(const QDateTime& when) {
            QStringLiteral(".bak");
 }
 
+namespace {
+
+// A server ledger's backup: one consistent snapshot written as an ordinary ledger file, checked and put in
+// place the same way as a file's backup, so any backup opens as a local ledger.
+void snapshotToFile(store::Connection& server, const QString& target) {
+    requireFolder(target);
+    const QString part = target + QStringLiteral(".part");
+    removeWithSideFiles(part);
+    try {
+        {
+            store::Connection copy;
+            copy.open(part);
+            store::copyLedger(server, copy);
+            copy.close();
+        }
+        Handle check;
+        const int opened = sqlite3_open_v2(part.toUtf8().constData(), &check.db, SQLITE_OPEN_READONLY, nullptr);
+        if (opened != SQLITE_OK)
+            fail(QStringLiteral("无法写入备份文件 %1").arg(native(target)), check.db, opened);
+        if (rows(check.db, QStringLiteral("pragma quick_check"), QStringLiteral("检查备份")) != QStringList{"ok"})
+            throw DbError(QStringLiteral("备份文件 %1 没有通过检查").arg(native(target)));
+        check.close();
+        syncPath(part, false);
+        renameOver(part, target);
+    } catch (...) {
+        removeWithSideFiles(part);
+        throw;
+    }
+}
+
+} // namespace
+
 void backupLedger(const QString& target) {
     store::Connection& connection = store::DM1.ADOConnection1;
     if (!connection.isOpen())
@@ -491,7 +524,10 @@ void backupLedger(const QString& target) {
     // The copy is read through our own connection, which would include a write that is not yet committed.
     if (connection.inTransaction())
         throw DbError(QStringLiteral("还有未完成的数据操作"));
-    backupDatabase(connection.handle(), target);
+    if (connection.isServer())
+        snapshotToFile(connection, target);
+    else
+        backupDatabase(connection.handle(), target);
 }
 
 void backupDatabase(sqlite3* source, const QString& target) {
@@ -641,6 +677,24 @@ RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const 
     }
 
     store::Connection& connection = store::DM1.ADOConnection1;
+    if (connection.isServer()) {
+        // The server's books are replaced in one transaction, after a snapshot of what they held.
+        try {
+            if (!keepReplacedAs.isEmpty()) {
+                QDir().mkpath(QFileInfo(keepReplacedAs).absolutePath());
+                backupLedger(keepReplacedAs);
+                result.replacedKeptAs = keepReplacedAs;
+            }
+            store::Connection restored;
+            restored.open(incoming);
+            store::copyLedger(restored, connection);
+        } catch (...) {
+            removeWithSideFiles(incoming);
+            throw;
+        }
+        removeWithSideFiles(incoming);
+        return result;
+    }
     const bool wasOpen = connection.isOpen() && QFileInfo(connection.path()) == QFileInfo(ledger);
     if (wasOpen)
         connection.close();

@@ -4,6 +4,7 @@
 #include "maintenance/Backup.h"
 #include "maintenance/Initialisation.h"
 #include "maintenance/Tbeifentishi.h"
+#include "maintenance/Tzhangbenweizhi.h"
 #include "maintenance/Tzhengli.h"
 #include "settings/SettingsFile.h"
 #include "store/DbError.h"
@@ -197,6 +198,7 @@ void createWindows(QWidget* owner) {
     ui::runOnMenuItem(QStringLiteral("N29"), [] { N29Click(); });
     ui::runOnMenuItem(QStringLiteral("N5"), [] { N5Click(); });
     ui::runOnMenuItem(QStringLiteral("N6"), [] { N6Click(); });
+    ui::openOnMenuItem(QStringLiteral("N33"), new Tzhangbenweizhi(owner));
 }
 
 bool safetyBackupBefore(const QString& operation) {

@@ -18,8 +18,6 @@ namespace store {
 TDM1 DM1;
 
 namespace {
-const QString connectionName = QStringLiteral("ADOConnection1");
-
 const QString creatorName = QStringLiteral("ADOConnection1-new");
 
 // Builds a new ledger in a temporary file beside `path` and renames it into place when complete, so a start
@@ -111,7 +109,7 @@ void Connection::openFile(const QString& path) {
         if (file.read(16) != QByteArray("SQLite format 3\0", 16))
             throw ledgerError(path, notALedger);
     }
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
     db_.setDatabaseName(path);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     dialect_ = Dialect::Sqlite;
@@ -284,7 +282,7 @@ void Connection::openServer(const ServerLocation& location, bool createWhenEmpty
 }
 
 void Connection::connectServer(const ServerLocation& location, bool createWhenEmpty) {
-    db_ = addServerDatabase(location, connectionName);
+    db_ = addServerDatabase(location, connectionName());
     dialect_ = Dialect::Postgres;
     server_ = location;
     path_.clear();
@@ -341,6 +339,11 @@ void Connection::close() {
     release();
 }
 
+QString Connection::connectionName() const {
+    // Each connection its own name in Qt's registry, so a second ledger can be open beside the program's.
+    return QStringLiteral("ledger-%1").arg(quintptr(this), 0, 16);
+}
+
 void Connection::release() {
     if (depth_ > 0) {
         execute(QStringLiteral("rollback"));
@@ -354,7 +357,7 @@ void Connection::release() {
     }
     db_.close();
     db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
+    QSqlDatabase::removeDatabase(connectionName());
     dialect_ = Dialect::Sqlite;
 }
 
@@ -386,6 +389,21 @@ void Connection::execute(const QString& sql) {
     QSqlQuery query(db_);
     if (!query.exec(sql))
         throw databaseError(query.lastError(), dialect_);
+}
+
+void Connection::readTransaction(const std::function<void()>& work) {
+    if (depth_ > 0)
+        throw DbError(QStringLiteral("读取一致的快照必须在事务之外开始"));
+    // Every statement of the work sees the ledger as it was at its first one.
+    execute(isServer() ? QStringLiteral("begin isolation level repeatable read read only") : QStringLiteral("begin"));
+    ++depth_;
+    try {
+        work();
+    } catch (...) {
+        rollbackTrans();
+        throw;
+    }
+    rollbackTrans();
 }
 
 void Connection::beginTrans() {

@@ -92,6 +92,8 @@ public:
     bool inTransaction() const { return depth_ > 0; }
     // Runs `work` between beginTrans and commitTrans; any exception rolls back and is passed on.
     void transaction(const std::function<void()>& work);
+    // Runs `work` on one consistent snapshot of the ledger, writing nothing.
+    void readTransaction(const std::function<void()>& work);
     // Runs `step` once the outermost transaction has committed (at once outside a transaction); dropped when
     // it rolls back. For what must follow only a write that really happened, such as a grid dropping a row.
     void afterCommit(std::function<void()> step);
@@ -120,6 +122,7 @@ private:
     void execute(const QString& sql);
     void openFile(const QString& path);
     void connectServer(const ServerLocation& location, bool createWhenEmpty);
+    QString connectionName() const;
     // Closes the handle without telling anyone: for one that was never announced as opened.
     void release();
 

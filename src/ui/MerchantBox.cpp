@@ -72,9 +72,9 @@ void MerchantBox::showMatches(const QStringList& names) {
         return;
     }
     model_->setStringList(names);
-    // Nothing is chosen until the user moves into the list, so Enter keeps what was typed.
-    matches_->setCurrentIndex({});
-    matches_->clearSelection();
+    // The first match is chosen (an exact match comes first), so Enter takes what the typed initials
+    // found; Up above it leaves the list and Enter then keeps the typed text.
+    choose(0);
     const int rowHeight = qMax(matches_->sizeHintForRow(0), fontMetrics().height());
     const int frame = 2 * matches_->frameWidth();
     const int rows = qMin<int>(visibleRows, names.size());

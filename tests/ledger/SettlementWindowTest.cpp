@@ -247,11 +247,10 @@ TEST_P(SettlementWindowTest, SearchByMerchant) {
     EXPECT_EQ(window->ComboBox1->itemText(0), QStringLiteral("甲"));
     EXPECT_EQ(window->ComboBox1->itemText(1), QStringLiteral("乙"));
 
-    // Found by pinyin and taken from the matches.
+    // Found by pinyin: Enter takes the first match.
     window->ComboBox1->setFocus();
     QTest::keyClicks(window->ComboBox1, QStringLiteral("y"));
     ASSERT_TRUE(window->ComboBox1->matchesShown());
-    QTest::keyClick(window->ComboBox1, Qt::Key_Down);
     QTest::keyClick(window->ComboBox1, Qt::Key_Return);
     EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("乙"));
     window->BitBtn4->click();

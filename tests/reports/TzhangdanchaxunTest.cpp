@@ -208,8 +208,7 @@ TEST_F(TzhangdanchaxunTest, TheMerchantFilterFindsMerchantsByPinyin) {
     window->ComboBox1->lineEdit()->selectAll();
     QTest::keyClicks(window->ComboBox1, QStringLiteral("yi"));
     ASSERT_TRUE(window->ComboBox1->matchesShown());
-    QTest::keyClick(window->ComboBox1, Qt::Key_Down);
-    QTest::keyClick(window->ComboBox1, Qt::Key_Return); // takes the match, the query waits
+    QTest::keyClick(window->ComboBox1, Qt::Key_Return); // takes the first match, the query waits
     EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("乙"));
     QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(listed(*window->DBGridEh1), QStringList{"2026-02-28|乙"});

@@ -6,15 +6,17 @@ namespace reports {
 
 namespace {
 
-// The journal's empty item stands for rows without the value, which are NULL, not ''.
 QString equals(const char* column, const char* name, const QString& value) {
-    const QString field = QString::fromUtf8(column);
-    if (value.isEmpty())
-        return QStringLiteral("%1 is null or %1=''").arg(field);
-    return QStringLiteral("%1='{%2}'").arg(field, QString::fromLatin1(name));
+    return journalValueCondition(QString::fromUtf8(column), QString::fromLatin1(name), value);
 }
 
 } // namespace
+
+QString journalValueCondition(const QString& column, const QString& name, const QString& value) {
+    if (value.isEmpty())
+        return QStringLiteral("%1 is null or %1=''").arg(column);
+    return QStringLiteral("%1='{%2}'").arg(column, name);
+}
 
 store::Statement movementStatement(const MovementFilter& filter) {
     QStringList conditions;

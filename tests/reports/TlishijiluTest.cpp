@@ -234,6 +234,28 @@ TEST_F(TlishijiluTest, FiltersCountAsAllOnlyOnTheirFirstItem) {
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
 }
 
+// Settlements that name no merchant or branch, one left unset and one written empty: the lists' empty item
+// finds both, as the movement report does with the same rows.
+TEST_F(TlishijiluTest, TheEmptyItemFindsRowsWithoutAValueWhetherMissingOrEmpty) {
+    run("insert into 应收款还款记录 (编号,类别,银行账户,日期,金额,经手人) "
+        "values ('7','应收款结帐','现金账户','2026-02-01',10000,'王五')");
+    run("insert into 应收款还款记录 (编号,分店,商家,类别,银行账户,日期,金额,经手人) "
+        "values ('8','','','应收款结帐','现金账户','2026-02-02',20000,'王五')");
+    const QStringList both{"2026-02-01||1|现金账户", "2026-02-02||2|现金账户"};
+    for (QComboBox* list : {window->ComboBox1, window->ComboBox2}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        window->hide();
+        window->show();
+        EXPECT_EQ(items(list).count(QString()), 1) << "one empty item for both";
+        list->setCurrentIndex(list->findText(QString()));
+        ASSERT_GT(list->currentIndex(), 0);
+        window->BitBtn1->click();
+        EXPECT_EQ(rows(window->DBGridEh1), both);
+        EXPECT_TRUE(rows(window->DBGridEh2).isEmpty());
+    }
+    EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+}
+
 TEST_F(TlishijiluTest, TheAdministratorReversesAReceivableFromTheGridMenuAndAPayableFromTheMenuButton) {
     ASSERT_EQ(window->RzMenuButton1->menu(), window->PopupMenu3);
     QStringList menu;

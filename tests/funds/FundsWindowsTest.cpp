@@ -134,6 +134,23 @@ TEST_F(TzhichuTest, TypingWithEnterWalksTheFieldsAndSavesAnExpenditure) {
     EXPECT_EQ(window->focusWidget(), window->Edit1);
 }
 
+// The type is not on the Enter walk: Enter there goes to the amount, where the walk starts, and saves nothing.
+TEST_F(TzhichuTest, EnterOnTheTypeGoesToTheAmountInsteadOfSaving) {
+    for (int item : {0, 1}) {
+        SCOPED_TRACE(item);
+        QRadioButton* type = window->RadioGroup1->button(item);
+        type->click();
+        fill("8", "张三");
+        type->setFocus();
+        pressEnter(type);
+        EXPECT_EQ(window->focusWidget(), window->Edit1);
+        EXPECT_EQ(window->RadioGroup1->itemIndex(), item);
+        EXPECT_EQ(window->Edit1->text(), QStringLiteral("8")) << "nothing was saved and emptied";
+    }
+    EXPECT_TRUE(cashBook().isEmpty());
+    EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+}
+
 TEST_F(TzhichuTest, AnInputMethodCannotPutCharactersIntoTheAmount) {
     window->Edit1->setText(QStringLiteral("1"));
     window->Edit1->end(false);
@@ -418,6 +435,27 @@ TEST_F(TjiecunbaobiaoTest, ListsEveryAccountOfTheJournalWithTheTotal) {
     window->show();
     EXPECT_EQ(shownRows(), (QStringList{":-3", "透支账户:-99.99", "现金账户:69.5", "已删除账户:7"}));
     EXPECT_EQ(footer(), (QStringList{"合计", "-26.49"}));
+}
+
+// Enter means nothing in the list; only a button that has the focus takes it, as a click.
+TEST_F(TjiecunbaobiaoTest, EnterInTheListStartsNoTransferButAFocusedButtonTakesIt) {
+    fillJournal();
+    window->show();
+    QWidget* list = window->DBGridEh2->view();
+    list->setFocus();
+    for (int key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(list, Qt::Key_Type(key));
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty()) << dialogs->modalWindows.join(u',').toStdString();
+    EXPECT_TRUE(window->isVisible());
+    for (const QPushButton* button : window->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+
+    window->BitBtn5->setFocus();
+    QTest::keyClick(window->BitBtn5, Qt::Key_Return);
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"Tzhuanyi"});
+    window->BitBtn2->setFocus();
+    QTest::keyClick(window->BitBtn2, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(TjiecunbaobiaoTest, ATransferShowsItsBalancesWhenTheDialogCloses) {

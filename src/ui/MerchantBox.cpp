@@ -138,7 +138,8 @@ bool MerchantBox::matchKey(int key) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (row >= 0) {
+        // The box already holding the chosen name (an exact match) has nothing to take: Enter goes on.
+        if (row >= 0 && model_->index(row).data().toString() != currentText()) {
             take(row);
             return true;
         }

@@ -296,15 +296,19 @@ TEST_F(MerchantBoxTest, TypingOffersTheMatchesWithTheFirstChosenSoEnterTakesIt) 
     EXPECT_EQ(box->currentText(), QStringLiteral("中国银行"));
     EXPECT_EQ(taken.count(), 2);
 
-    // Han characters come from an input method: the exact match comes first and is the one chosen.
+    // Han characters come from an input method: the exact match comes first and is the one chosen. The box
+    // holds it already, so Enter goes on with the walk at once.
     box->setEditText({});
     QInputMethodEvent typed;
     typed.setCommitString(QStringLiteral("张三"));
     QApplication::sendEvent(box, &typed);
     EXPECT_EQ(shown(), listOf({"张三", "张三丰"}));
+    EXPECT_EQ(chosen(), 0);
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(box->currentText(), QStringLiteral("张三"));
-    EXPECT_EQ(walks, 0);
+    EXPECT_FALSE(box->matchesShown());
+    EXPECT_EQ(walks, 1);
+    EXPECT_EQ(taken.count(), 2);
 }
 
 TEST_F(MerchantBoxTest, UpLeavesTheListAndEscapeClosesItKeepingTheText) {

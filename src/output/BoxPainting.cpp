@@ -20,6 +20,8 @@ constexpr double shrinkLimit = 0.6;
 // Lines are broken a little short of the box, so that a device whose glyphs come out a hair wider still
 // shows each line at the box's own size.
 constexpr double breakSlack = 0.98;
+// The lines of a wrapped text stand a little apart, so that they read as lines and not as a block.
+constexpr double leading = 1.15;
 
 // The Ming face has no bold cut, and neither the PDF writer nor the preview thickens it: the outline is
 // stroked over the text, which keeps the text itself searchable.
@@ -117,7 +119,7 @@ QString wrappedText(const QFont& font, const QString& text, double width, int ma
 
 double lineSpacing(const QFont& font) {
     const QPaintDevice& device = measuringDevice();
-    return QFontMetricsF(font, &device).lineSpacing() / pixelsPerMm(device);
+    return QFontMetricsF(font, &device).lineSpacing() * leading / pixelsPerMm(device);
 }
 
 void paintBox(QPainter& painter, const QRectF& rect, bool framed, QFont font, Qt::Alignment alignment,
@@ -145,7 +147,8 @@ void paintBox(QPainter& painter, const QRectF& rect, bool framed, QFont font, Qt
                       : line);
     // Lines taller than their box (the 16 pt title) draw beyond it rather than losing their lower strokes:
     // downwards from the top, evenly around the middle, upwards from the bottom.
-    const double block = metrics.height() + double(shown.size() - 1) * metrics.lineSpacing();
+    const double step = metrics.lineSpacing() * leading;
+    const double block = metrics.height() + double(shown.size() - 1) * step;
     const double overflow = block - inner.height();
     if (overflow > 0) {
         if (alignment & Qt::AlignBottom)
@@ -166,7 +169,7 @@ void paintBox(QPainter& painter, const QRectF& rect, bool framed, QFont font, Qt
         const double x = alignment & Qt::AlignRight     ? inner.right() - width
                          : alignment & Qt::AlignHCenter ? inner.center().x() - width / 2
                                                         : inner.left();
-        const QPointF baseline(x, firstBaseline + double(i) * metrics.lineSpacing());
+        const QPointF baseline(x, firstBaseline + double(i) * step);
         painter.drawText(baseline, shown[i]);
         if (stroked)
             embolden(painter, font, baseline, shown[i]);

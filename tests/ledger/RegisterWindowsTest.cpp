@@ -182,7 +182,7 @@ TEST_P(RegisterWindowsTest, ShowingListsEveryEntryAtOnceUnderTheTwinsOwnNamesAnd
     EXPECT_EQ(grid.columns()[2].width, twin.merchantColumnWidth);
     EXPECT_EQ((QStringList{grid.footerText(0), grid.footerText(1), grid.footerText(2), grid.footerText(3),
                            grid.footerText(4)}),
-              (QStringList{"合计条数", "3", "合计金额", "330.5", ""}));
+              (QStringList{"合计条数", "3", "合计金额", "330.50", ""}));
 
     // A second showing forgets the search and the merchant shown.
     registerWindow->ComboBox1->setCurrentIndex(2);
@@ -672,7 +672,7 @@ TEST_P(RegisterWindowsTest, ChangeCopiesTheCurrentRowAndSavesItsChangesIntoThatE
         EXPECT_EQ(change->DateTimePicker1->date(), QDate(2026, 1, 5));
         EXPECT_EQ(change->ComboBox2->currentText(), QStringLiteral("城东店"));
         EXPECT_EQ(change->ComboBox1->currentText(), QStringLiteral("甲"));
-        EXPECT_EQ(change->Edit1->text(), QStringLiteral("250.5"));
+        EXPECT_EQ(change->Edit1->text(), QStringLiteral("250.50")) << "as the list shows it";
         EXPECT_EQ(change->Memo1->toPlainText(), QStringLiteral("运费"));
         change->DateTimePicker1->setDate(QDate(2026, 1, 7));
         fill(*change, QStringLiteral(" 总店 "), QStringLiteral("甲'乙"), QStringLiteral("-0.5"),

@@ -163,9 +163,13 @@ TEST_F(ReportTest, ALongRemarkWrapsOntoMoreLinesOfItsRow) {
         EXPECT_FALSE(first.contains(QChar(0x2026))) << "nothing cut";
         EXPECT_LT(first.indexOf(longRemark.right(1)), first.indexOf(QStringLiteral("第2笔")))
             << "the next row stands below the remark's last line";
-        // 41 rows fill one page when each takes one line; the taller row pushes the last ones on.
+        // 41 rows and their total fill one page when each row takes one line; the taller row pushes the
+        // total on to a second page. Every other row is printed.
         EXPECT_EQ(pages.size(), rows == 3 ? 1 : 2);
-        EXPECT_TRUE(pages.last().contains(QStringLiteral("第%1笔").arg(rows - 1)));
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("合计金额：")));
+        const QString all = pages.join(u' ');
+        for (int row = 0; row < rows; ++row)
+            EXPECT_EQ(all.contains(QStringLiteral(" 第%1笔 ").arg(row)), row != 1) << row;
     }
     // The page as a reader sees it, for whoever looks: remark.pdf-page.png.
     EXPECT_FALSE(firstPage(path(QStringLiteral("remark.pdf"))).isNull());

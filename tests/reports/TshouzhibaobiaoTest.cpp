@@ -97,7 +97,7 @@ TEST_F(TshouzhibaobiaoTest, ShowingListsTheWholeCashBookByPersonAndDateWithCount
     EXPECT_EQ(window->DateTimePicker1->date(), QDate(2026, 3, 4));
 
     EXPECT_EQ(listed(), (QStringList{"2", "4", "3", "1"})) << "张三 before 李四, each by date";
-    EXPECT_EQ(footer(), (QStringList{"", "总金额", "67.5", "", "合计笔数", "4", "", ""}));
+    EXPECT_EQ(footer(), (QStringList{"", "总金额", "67.50", "", "合计笔数", "4", "", ""}));
     QStringList titles;
     for (const ui::GridColumn& column : window->DBGridEh2->columns())
         titles << column.shownTitle();
@@ -194,7 +194,7 @@ TEST_F(TshouzhibaobiaoTest, TheAdministratorDeletesABookingWithItsJournalRow) {
     EXPECT_EQ(dialogs->shown[3].text, QStringLiteral("日常收入支出历史记录删除完毕！"));
     EXPECT_EQ(dialogs->shown[3].icon, ui::Icon::Information);
     EXPECT_EQ(listed(), (QStringList{"2", "4", "3"}));
-    EXPECT_EQ(footer().mid(2, 4), (QStringList{"93", "", "合计笔数", "3"}));
+    EXPECT_EQ(footer().mid(2, 4), (QStringList{"93.00", "", "合计笔数", "3"}));
     EXPECT_EQ(column("select 编号 from 应收款还款记录 order by rowid"), (QStringList{"2", "3", "4"}));
 
     // The grid's menu item does the same.

@@ -59,14 +59,9 @@ store::Statement settlementHistoryStatement(const ledger::SettlementSide& side, 
     }
 
     store::Statement statement(text);
-    // The empty item's condition holds no value.
-    auto bind = [&statement](const char* name, const std::optional<QString>& value) {
-        if (value && !value->isEmpty())
-            statement.text(QString::fromLatin1(name), *value);
-    };
-    bind("account", filter.account);
-    bind("branch", filter.branch);
-    bind("merchant", filter.merchant);
+    bindJournalValue(statement, QStringLiteral("account"), filter.account);
+    bindJournalValue(statement, QStringLiteral("branch"), filter.branch);
+    bindJournalValue(statement, QStringLiteral("merchant"), filter.merchant);
     if (datesApply)
         statement.date(QStringLiteral("from"), filter.dates->from).date(QStringLiteral("to"), filter.dates->to);
     return statement;

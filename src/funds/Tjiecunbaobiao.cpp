@@ -36,8 +36,13 @@ Tjiecunbaobiao::Tjiecunbaobiao(QWidget* parent)
     DBGridEh2->setSortingEnabled(true);
     DBGridEh2->setFindEnabled(true);
 
-    for (QPushButton* button : {BitBtn5, BitBtn4, BitBtn2})
+    // Enter has no meaning in this window: no button is the default, so Enter in the list starts no transfer.
+    // A button that has the focus still takes Enter as a click.
+    for (QPushButton* button : {BitBtn5, BitBtn4, BitBtn2}) {
         button->setMinimumSize(button->sizeHint().width() + 24, 30);
+        button->setAutoDefault(false);
+        ui::onEnter(button, [button] { button->click(); });
+    }
     auto* list = new QGroupBox(QStringLiteral("银行账户资金列表"));
     (new QVBoxLayout(list))->addWidget(DBGridEh2);
     auto* layout = new QVBoxLayout(this);

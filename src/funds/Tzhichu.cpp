@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace funds {
@@ -99,7 +100,10 @@ Tzhichu::Tzhichu(QWidget* parent)
             [this] { ui::guarded([this] { ComboBox2DropDown(); }); });
     connect(ComboBox3, &ui::RefillingComboBox::aboutToShowPopup, this,
             [this] { ui::guarded([this] { ComboBox3DropDown(); }); });
-    // Enter walks amount → person → account → handler → branch → description → 保存.
+    // Enter walks amount → person → account → handler → branch → description → 保存; on the type it goes to
+    // the amount, where the walk starts, rather than saving.
+    for (int i = incomeIndex; i <= expenditureIndex; ++i)
+        ui::onEnter(RadioGroup1->button(i), [this] { Edit1->setFocus(); });
     ui::onEnter(Edit1, [this] { ComboBox2->setFocus(); });
     ui::onEnter(ComboBox2, [this] { ComboBox4->setFocus(); });
     ui::onEnter(ComboBox4, [this] { ComboBox3->setFocus(); });

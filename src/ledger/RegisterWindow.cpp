@@ -219,7 +219,11 @@ void RegisterWindow::BitBtn2Click() {
     form.DateTimePicker1->setDate(QDate::fromString(DBGridEh1->currentText(QStringLiteral("日期")), Qt::ISODate));
     form.ComboBox2->setEditText(DBGridEh1->currentText(QStringLiteral("分店")));
     form.ComboBox1->setEditText(DBGridEh1->currentText(QStringLiteral("商家")));
-    form.Edit1->setText(DBGridEh1->currentText(QStringLiteral("金额")));
+    // The amount as the list shows it; the form reads it back exactly.
+    const QVariant amount = DBGridEh1->currentValue(QStringLiteral("金额"));
+    form.Edit1->setText(amount.metaType() == QMetaType::fromType<store::Money>()
+                            ? amount.value<store::Money>().toDisplayString()
+                            : amount.toString());
     form.Memo1->setPlainText(DBGridEh1->currentText(QStringLiteral("说明")));
     ui::showModal(form);
 }

@@ -237,7 +237,7 @@ void SettlementWindow::loadList(const QString& statement, const QString& merchan
 }
 
 void SettlementWindow::showTotal() {
-    Edit7->setText(entries_->tickedTotal().toString());
+    Edit7->setText(entries_->tickedTotal().toDisplayString());
 }
 
 void SettlementWindow::BitBtn5Click() {

@@ -72,6 +72,9 @@ std::vector<int> TickableEntries::tickedRows() const {
 }
 
 QString TickableEntries::text(int row, const QString& field) const {
+    const QVariant value = source_.value(row, field);
+    if (value.metaType() == QMetaType::fromType<store::Money>())
+        return value.value<store::Money>().toDisplayString();
     return source_.text(row, field).trimmed();
 }
 

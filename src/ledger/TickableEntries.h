@@ -29,7 +29,8 @@ public:
     void tickAll(bool ticked);
     std::vector<int> tickedRows() const;
     store::Money tickedTotal() const { return total_; }
-    // The cell as the list shows it: the field's display text without surrounding blanks.
+    // The cell as the list shows it: the field's display text without surrounding blanks, an amount with two
+    // decimals at least (Money::parse reads it back exactly).
     QString text(int row, const QString& field) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -6,6 +6,7 @@
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
 #include "store/ChineseOrder.h"
+#include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
@@ -28,7 +29,9 @@ using store::Statement;
 using ui::named;
 
 Tqichu::Tqichu(QWidget* parent)
-    : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : TaskWindow(parent) {
+    // No caption-bar buttons at all: saving is the only way out.
+    ui::setCaptionButtons(this, {});
     setObjectName(QStringLiteral("Tqichu"));
     setWindowTitle(QStringLiteral("录入期初应收款/应付款"));
 

@@ -9,7 +9,9 @@ namespace output {
 
 // A text box on a printed page. Its text is printed as written, except for expressions in square brackets:
 // [field] (the field in the current row), [_RM_Line] (the row's running number), [_RM_Page],
-// [_RM_TotalPages], [_RM_DateTime] (when the report was built) and [Sum(field)] (over all rows).
+// [_RM_TotalPages], [_RM_DateTime] (when the report was built) and [Sum(field)] (over all rows). Amounts
+// print with two decimals at least. The boxes of a row (the master data band) wrap a text too wide for them
+// onto more lines, and the whole row grows with them.
 struct Box {
     QString name; // a window may replace the text of a named box before printing, e.g. the title "Memo1"
     double x = 0; // mm from the left margin
@@ -22,6 +24,9 @@ struct Box {
     bool framed = false;
     QString text;
     QString font = QStringLiteral("宋体");
+    // How a date field and [_RM_DateTime] print (a QDate/QDateTime format); empty: a date as stored
+    // (yyyy-MM-dd), the build time as yyyy-MM-dd HH:mm:ss.
+    QString format{};
 };
 
 enum class BandKind {

@@ -151,11 +151,15 @@ Layout cashBook() {
                                                         {{"支出/收入说明", 117.5, 25.9}, "支出说明"},
                                                         {{"分店", 143.4, 18.8}, "分店"},
                                                         {{"银行账户", 162.2, 25.9}, "银行账户"}};
+    // The cash book prints its dates short, as the shop writes them: 2026-3-4.
+    const QString shortDate = QStringLiteral("yyyy-M-d");
     for (const auto& [c, field] : columns) {
         const Qt::Alignment alignment = master.boxes.isEmpty() ? centred : leftMiddle;
         header.boxes << Box{{}, c.x, 7.2, c.width, 5.8, 10, false, alignment, true, QString::fromUtf8(c.caption)};
         master.boxes << Box{{}, c.x,   0,         c.width, 5.8,
                             10, false, alignment, true,    u'[' + QString::fromUtf8(field) + u']'};
+        if (qstrcmp(field, "日期") == 0)
+            master.boxes.last().format = shortDate;
     }
     Band summary{BandKind::ReportSummary, 6.9, {}};
     summary.boxes << Box{{}, 138.4, 0, 10.6, 5.8, 10, false, leftMiddle, false, QStringLiteral("合计：")}
@@ -163,7 +167,18 @@ Layout cashBook() {
     Band footer{BandKind::PageFooter, 9.0, {}};
     footer.boxes
         << Box{{}, 1.6, 2.1, 16.9, 4.8, 10, false, leftTop, false, QStringLiteral("打印日期：")}
-        << Box{{}, 19.6, 2.1, 54.0, 4.8, 10, false, leftTop, false, QStringLiteral("[_RM_DateTime]")}
+        << Box{{},
+               19.6,
+               2.1,
+               54.0,
+               4.8,
+               10,
+               false,
+               leftTop,
+               false,
+               QStringLiteral("[_RM_DateTime]"),
+               QStringLiteral("宋体"),
+               shortDate + QStringLiteral(" HH:mm:ss")}
         << Box{{}, 136.3, 2.1, 25.4, 4.8, 10, false, Qt::AlignRight | Qt::AlignTop, false, QStringLiteral("[_RM_Page]")}
         << Box{{}, 162.7, 2.1, 5.3, 4.8, 10, false, leftTop, false, QStringLiteral("of")}
         << Box{{}, 169.1, 2.1, 19.1, 4.8, 10, false, leftTop, false, QStringLiteral("[_RM_TotalPages]")};

@@ -14,6 +14,19 @@
 
 namespace output {
 
+namespace {
+
+constexpr double boxInset = 0.5; // mm between a frame line and the text
+
+QFont boxFont(const Box& box) {
+    QFont font(box.font);
+    font.setPointSizeF(box.pointSize);
+    font.setBold(box.bold);
+    return font;
+}
+
+} // namespace
+
 ReportRenderer::ReportRenderer(Layout layout, const store::QueryModel& rows, QHash<QString, QString> boxTexts)
     : layout_(std::move(layout))
     , rows_(rows)
@@ -31,20 +44,28 @@ void ReportRenderer::paginate() {
         layout_.pageLayout().paintRect(QPageLayout::Millimeter).height() - height(BandKind::PageFooter);
     const double rowHeight = height(BandKind::MasterData);
     const int total = rows_.isOpen() ? rows_.rowCount() : 0;
+    const Band* master = layout_.band(BandKind::MasterData);
+    maxRowExtra_ = std::max(0.0, available - height(BandKind::PageHeader) - rowHeight);
 
     Page page{0, 0, true, false};
     double used = height(BandKind::ReportTitle) + height(BandKind::PageHeader);
     int row = 0;
-    while (row < total) {
-        const int fits = rowHeight > 0 ? int(std::floor((available - used) / rowHeight + 1e-9)) : total;
-        page.rowCount = std::min(std::max(fits, 1), total - row);
-        row += page.rowCount;
-        used += page.rowCount * rowHeight;
-        if (row < total) {
+    for (; row < total; ++row) {
+        // A row grows by the further lines of its tallest text.
+        double extra = 0;
+        for (const Box& box : master ? master->boxes : QList<Box>{}) {
+            const qsizetype lines = rowText(box, row, 0).count(u'\n') + 1;
+            extra = std::max(extra, double(lines - 1) * lineSpacing(boxFont(box)));
+        }
+        if (extra > 0)
+            rowExtras_.insert(row, extra);
+        if (page.rowCount > 0 && used + rowHeight + extra > available + 1e-9) {
             pages_ << page;
             page = Page{row, 0, false, false};
             used = height(BandKind::PageHeader);
         }
+        ++page.rowCount;
+        used += rowHeight + extra;
     }
     // The summary follows the last row, on a page of its own when it does not fit below it.
     if (used + height(BandKind::ReportSummary) > available + 1e-9 && page.rowCount > 0) {
@@ -73,23 +94,36 @@ QString ReportRenderer::resolved(const Box& box, int row, int page) const {
         } else if (name == u"_RM_TotalPages") {
             out += QString::number(pages_.size());
         } else if (name == u"_RM_DateTime") {
-            out += builtAt_.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            out += builtAt_.toString(box.format.isEmpty() ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : box.format);
         } else if (const auto total = sum.match(name); total.hasMatch()) {
-            out += rows_.sum(total.captured(1)).toString();
+            out += rows_.sum(total.captured(1)).toDisplayString();
         } else if (rows_.isOpen() && row >= 0 && row < rows_.rowCount() && rows_.fieldIndex(name) >= 0) {
-            out += rows_.text(row, name);
+            const QVariant value = rows_.value(row, name);
+            if (value.metaType() == QMetaType::fromType<store::Money>()) {
+                out += value.value<store::Money>().toDisplayString();
+            } else {
+                const QString text = rows_.text(row, name);
+                const QDate date = box.format.isEmpty() ? QDate() : QDate::fromString(text, Qt::ISODate);
+                out += date.isValid() ? date.toString(box.format) : text;
+            }
         }
     }
     return out + text.mid(at);
 }
 
-void ReportRenderer::paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm) const {
+QString ReportRenderer::rowText(const Box& box, int row, int page) const {
+    const QFont font = boxFont(box);
+    const int maxLines = 1 + int(std::floor(maxRowExtra_ / lineSpacing(font) + 1e-9));
+    return wrappedText(font, resolved(box, row, page), box.width - 2 * boxInset, maxLines);
+}
+
+void ReportRenderer::paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm,
+                               double extra) const {
+    const bool rowBand = band.kind == BandKind::MasterData;
     for (const Box& box : band.boxes) {
-        QFont font(box.font);
-        font.setPointSizeF(box.pointSize);
-        font.setBold(box.bold);
-        paintBox(painter, QRectF(box.x * mm, (top + box.y) * mm, box.width * mm, box.height * mm), box.framed, font,
-                 box.alignment, resolved(box, row, page), 0.5, mm);
+        paintBox(painter, QRectF(box.x * mm, (top + box.y) * mm, box.width * mm, (box.height + extra) * mm), box.framed,
+                 boxFont(box), box.alignment, rowBand ? rowText(box, row, page) : resolved(box, row, page), boxInset,
+                 mm);
     }
 }
 
@@ -120,8 +154,8 @@ void ReportRenderer::renderPages(QPagedPaintDevice& device, const ExportProgress
             top += header->height;
         }
         for (int row = page.firstRow; master && row < page.firstRow + page.rowCount; ++row) {
-            paintBand(painter, *master, top, row, p, mm);
-            top += master->height;
+            paintBand(painter, *master, top, row, p, mm, rowExtra(row));
+            top += master->height + rowExtra(row);
         }
         if (page.summary && summary)
             paintBand(painter, *summary, top, -1, p, mm);

@@ -43,14 +43,22 @@ private:
     void paginate();
     void renderPages(QPagedPaintDevice& device, const ExportProgress& progress) const;
     // `mm` is the device's units per millimetre.
-    void paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm) const;
+    // `extra` mm more for each box of a row whose texts take more lines.
+    void paintBand(QPainter& painter, const Band& band, double top, int row, int page, double mm,
+                   double extra = 0) const;
     QString resolved(const Box& box, int row, int page) const;
+    // A row box's text broken into the lines it is printed on.
+    QString rowText(const Box& box, int row, int page) const;
+    // How much taller than the band a row is printed, in mm.
+    double rowExtra(int row) const { return rowExtras_.value(row, 0.0); }
 
     Layout layout_;
     const store::QueryModel& rows_;
     QHash<QString, QString> boxTexts_;
     QDateTime builtAt_;
     QList<Page> pages_;
+    double maxRowExtra_ = 0;       // a row never grows beyond a page
+    QHash<int, double> rowExtras_; // only the rows that need more lines
 };
 
 } // namespace output

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <cmath>
 
 namespace output {
 
@@ -24,6 +25,15 @@ constexpr double tableGap = 3;
 constexpr double lineHeight = 6;
 constexpr double footerHeight = 6;
 constexpr double bodyPoints = 10;
+constexpr double cellInset = 0.8; // mm between a frame line and the text
+
+QFont documentFont(double points, bool bold) {
+    QFont font;
+    font.setFamilies(TableDocumentRenderer::fontFamilies());
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
 
 Box textBox(double x, double y, double width, double height, const QString& text, Qt::Alignment alignment,
             bool framed = false, double points = bodyPoints, bool bold = false) {
@@ -103,14 +113,26 @@ void TableDocumentRenderer::paginate() {
         if (y + headingHeight + 2 * rowHeight > bottom + 1e-9)
             newPage();
         head(false);
+        // A text too wide for its cell goes on over more lines, and its row grows with it; a row is never
+        // taller than what a page holds below the heading and captions.
+        const QFont cellFont = documentFont(bodyPoints, false);
+        const double spacing = lineSpacing(cellFont);
+        const double roomForRow = bottom - headingHeight - rowHeight;
+        const int maxLines = 1 + int(std::floor((roomForRow - rowHeight) / spacing + 1e-9));
         auto row = [&](const QStringList& cells) {
-            if (y + rowHeight > bottom + 1e-9) {
+            QStringList shown;
+            double height = rowHeight;
+            for (qsizetype c = 0; c < table.columns.size(); ++c) {
+                shown << wrappedText(cellFont, cells.value(c), widths[c] - 2 * cellInset, maxLines);
+                height = std::max(height, rowHeight + double(shown.last().count(u'\n')) * spacing);
+            }
+            if (y + height > bottom + 1e-9) {
                 newPage();
                 head(true);
             }
             for (qsizetype c = 0; c < table.columns.size(); ++c)
-                page << textBox(xs[c], y, widths[c], rowHeight, cells.value(c), table.columns[c].alignment, true);
-            y += rowHeight;
+                page << textBox(xs[c], y, widths[c], height, shown[c], table.columns[c].alignment, true);
+            y += height;
         };
         if (table.rows.isEmpty() && !table.emptyText.isEmpty()) {
             if (y + rowHeight > bottom + 1e-9) {
@@ -138,12 +160,8 @@ void TableDocumentRenderer::paginate() {
 }
 
 void TableDocumentRenderer::paintBox(QPainter& painter, const Box& box, double mm) const {
-    QFont font;
-    font.setFamilies(fontFamilies());
-    font.setPointSizeF(box.pointSize);
-    font.setBold(box.bold);
-    output::paintBox(painter, QRectF(box.x * mm, box.y * mm, box.width * mm, box.height * mm), box.framed, font,
-                     box.alignment, box.text, 0.8, mm);
+    output::paintBox(painter, QRectF(box.x * mm, box.y * mm, box.width * mm, box.height * mm), box.framed,
+                     documentFont(box.pointSize, box.bold), box.alignment, box.text, cellInset, mm);
 }
 
 void TableDocumentRenderer::paintPage(QPainter& painter, int page, double mm) const {

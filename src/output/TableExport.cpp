@@ -274,13 +274,9 @@ SheetValue sheetValue(const QVariant& cell, bool dateColumn) {
 
 // How wide a cell reads in character widths of a digit.
 int shownWidth(const QVariant& cell) {
-    if (cell.metaType() == QMetaType::fromType<store::Money>()) {
-        const auto money = cell.value<store::Money>();
-        QString text = money.toString();
-        const qsizetype point = text.indexOf(u'.');
-        const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
-        return int(text.size()) + (decimals >= 2 ? 0 : point < 0 ? 3 : 2 - decimals);
-    }
+    // The sheet shows amounts with two decimals at least, as people read them.
+    if (cell.metaType() == QMetaType::fromType<store::Money>())
+        return int(cell.value<store::Money>().toDisplayString().size());
     if (cell.typeId() == QMetaType::QDate)
         return 10;
     // Only the start of a long text matters: the width is capped anyway.
@@ -464,7 +460,7 @@ QString cellText(const QVariant& cell) {
     if (cell.isNull())
         return {};
     if (cell.metaType() == QMetaType::fromType<store::Money>())
-        return cell.value<store::Money>().toString();
+        return cell.value<store::Money>().toDisplayString();
     if (cell.typeId() == QMetaType::Double)
         return QString::number(cell.toDouble(), 'g', 15);
     return cell.toString();

@@ -65,7 +65,7 @@ BatchSource inBatches(std::function<void(const RowVisitor&)> forEachRow);
 void writeTable(const ExportTable& table, ExportFormat format, const QString& fileName,
                 const ExportProgress& progress = {});
 
-// How a cell reads in text formats: amounts in their plain decimal form, NULL as "".
+// How a cell reads in text formats: amounts with two decimals at least (as people read them), NULL as "".
 QString cellText(const QVariant& cell);
 
 } // namespace output

@@ -73,7 +73,9 @@ AccountStatement loadStatement(store::Connection& connection, const AgingFilter&
 QString laterEntriesNote(int count, Money total) {
     if (count == 0)
         return {};
-    return QStringLiteral("另有 %1 笔日期晚于截止日期的款项（合计 %2 元）未计入。").arg(count).arg(total.toString());
+    return QStringLiteral("另有 %1 笔日期晚于截止日期的款项（合计 %2 元）未计入。")
+        .arg(count)
+        .arg(total.toDisplayString());
 }
 
 output::TableDocument statementDocument(const AccountStatement& s) {
@@ -98,11 +100,12 @@ output::TableDocument statementDocument(const AccountStatement& s) {
                        {QStringLiteral("金额"), 22, right}, {QStringLiteral("说明"), 45, left}};
     for (qsizetype i = 0; i < s.entries.size(); ++i) {
         const AccountStatement::OpenEntry& e = s.entries[i];
-        entries.rows << QStringList{QString::number(i + 1), e.date,  e.branch, QString::number(e.ageDays),
-                                    e.amount.toString(),    e.remark};
+        entries.rows << QStringList{QString::number(i + 1),     e.date,  e.branch, QString::number(e.ageDays),
+                                    e.amount.toDisplayString(), e.remark};
     }
-    entries.closingRow = {QStringLiteral("合计"), QString(), QString(), QStringLiteral("%1 笔").arg(s.entries.size()),
-                          s.openTotal.toString(), QString()};
+    entries.closingRow = {
+        QStringLiteral("合计"),        QString(), QString(), QStringLiteral("%1 笔").arg(s.entries.size()),
+        s.openTotal.toDisplayString(), QString()};
     entries.emptyText = QStringLiteral("无未结款项");
 
     output::DocumentTable settlements;
@@ -112,11 +115,12 @@ output::TableDocument statementDocument(const AccountStatement& s) {
                            {QStringLiteral("说明"), 38, left}, {QStringLiteral("经手人"), 14}};
     for (qsizetype i = 0; i < s.settlements.size(); ++i) {
         const AccountStatement::Settlement& p = s.settlements[i];
-        settlements.rows << QStringList{QString::number(i + 1), p.date,   p.account,
-                                        p.amount.toString(),    p.remark, p.handler};
+        settlements.rows << QStringList{QString::number(i + 1),     p.date,   p.account,
+                                        p.amount.toDisplayString(), p.remark, p.handler};
     }
-    settlements.closingRow = {QStringLiteral("合计"),    QString(), QStringLiteral("%1 笔").arg(s.settlements.size()),
-                              s.settledTotal.toString(), QString(), QString()};
+    settlements.closingRow = {
+        QStringLiteral("合计"),           QString(), QStringLiteral("%1 笔").arg(s.settlements.size()),
+        s.settledTotal.toDisplayString(), QString(), QString()};
     settlements.emptyText = QStringLiteral("本期无结账记录");
 
     output::DocumentTable aging;
@@ -124,15 +128,15 @@ output::TableDocument statementDocument(const AccountStatement& s) {
     QStringList amounts;
     for (std::size_t i = 0; i < ageBuckets.size(); ++i) {
         aging.columns << output::DocumentColumn{QString::fromUtf8(ageBuckets[i].caption), 20, right};
-        amounts << s.buckets[i].toString();
+        amounts << s.buckets[i].toDisplayString();
     }
     aging.columns << output::DocumentColumn{QStringLiteral("合计"), 22, right};
-    amounts << s.openTotal.toString();
+    amounts << s.openTotal.toDisplayString();
     aging.rows << amounts;
 
     document.tables = {entries, settlements, aging};
     document.closingLines << QStringLiteral("未结金额合计：人民币（大写）%1　　（小写）¥%2")
-                                 .arg(amountInWords(s.openTotal), s.openTotal.toString());
+                                 .arg(amountInWords(s.openTotal), s.openTotal.roundedToCents().toDisplayString());
     if (const QString note = laterEntriesNote(s.laterCount, s.laterTotal); !note.isEmpty())
         document.closingLines << note;
     document.closingLines << QStringLiteral("注：金额为当前未结金额，账龄按款项日期计算至截止日期。") << QString()

@@ -49,11 +49,12 @@ QString wholeYuan(std::uint64_t n) {
 } // namespace
 
 QString amountInWords(store::Money amount) {
-    const bool negative = amount.isNegative();
+    // The figure written beside the words is rounded by the same rule.
+    const store::Money rounded = amount.roundedToCents();
+    const bool negative = rounded.isNegative();
     const std::uint64_t units =
-        negative ? std::uint64_t(0) - std::uint64_t(amount.units()) : std::uint64_t(amount.units());
-    // Ten-thousandths to 分, half up on the magnitude.
-    const std::uint64_t fen = units / 100 + (units % 100 >= 50 ? 1 : 0);
+        negative ? std::uint64_t(0) - std::uint64_t(rounded.units()) : std::uint64_t(rounded.units());
+    const std::uint64_t fen = units / 100;
     if (fen == 0)
         return QStringLiteral("零元整");
     const std::uint64_t yuan = fen / 100;

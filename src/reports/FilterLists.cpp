@@ -20,7 +20,10 @@ void findItemsByPinyin(ui::MerchantBox& box) {
 void resetFilterList(QComboBox& list, const QString& allItem, const QStringList& values) {
     list.clear();
     list.addItem(allItem);
-    list.addItems(store::sortedChinese(values));
+    // A missing value and an empty one read alike and are found alike: one empty item stands for both.
+    QStringList distinct = values;
+    distinct.removeDuplicates();
+    list.addItems(store::sortedChinese(distinct));
     list.setCurrentIndex(0);
 }
 

@@ -1,5 +1,7 @@
 #include "reports/HistoryStatements.h"
 
+#include "reports/MovementStatements.h"
+
 #include <QList>
 
 namespace reports {
@@ -30,11 +32,14 @@ store::Statement settlementHistoryStatement(const ledger::SettlementSide& side, 
 
     QList<std::pair<Piece, QString>> conditions;
     if (filter.account)
-        conditions.append({Piece::Account, QStringLiteral("银行账户='{account}'")});
+        conditions.append({Piece::Account, journalValueCondition(QStringLiteral("银行账户"), QStringLiteral("account"),
+                                                                 *filter.account)});
     if (filter.branch)
-        conditions.append({Piece::Branch, QStringLiteral("分店='{branch}'")});
+        conditions.append(
+            {Piece::Branch, journalValueCondition(QStringLiteral("分店"), QStringLiteral("branch"), *filter.branch)});
     if (filter.merchant)
-        conditions.append({Piece::Merchant, QStringLiteral("商家='{merchant}'")});
+        conditions.append({Piece::Merchant, journalValueCondition(QStringLiteral("商家"), QStringLiteral("merchant"),
+                                                                  *filter.merchant)});
     if (datesApply)
         conditions.append({Piece::Dates, QStringLiteral("日期 between #{from}# and #{to}#")});
 
@@ -54,12 +59,9 @@ store::Statement settlementHistoryStatement(const ledger::SettlementSide& side, 
     }
 
     store::Statement statement(text);
-    if (filter.account)
-        statement.text(QStringLiteral("account"), *filter.account);
-    if (filter.branch)
-        statement.text(QStringLiteral("branch"), *filter.branch);
-    if (filter.merchant)
-        statement.text(QStringLiteral("merchant"), *filter.merchant);
+    bindJournalValue(statement, QStringLiteral("account"), filter.account);
+    bindJournalValue(statement, QStringLiteral("branch"), filter.branch);
+    bindJournalValue(statement, QStringLiteral("merchant"), filter.merchant);
     if (datesApply)
         statement.date(QStringLiteral("from"), filter.dates->from).date(QStringLiteral("to"), filter.dates->to);
     return statement;

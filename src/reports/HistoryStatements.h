@@ -9,7 +9,8 @@
 
 namespace reports {
 
-// The filters of the settlement history; an empty optional is "all".
+// The filters of the settlement history; an empty optional is "all", an empty text the lists' empty item,
+// which finds the rows that carry no value (NULL or '').
 struct HistoryFilter {
     std::optional<QString> account;
     std::optional<QString> branch;

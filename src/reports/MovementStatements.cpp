@@ -6,15 +6,22 @@ namespace reports {
 
 namespace {
 
-// The journal's empty item stands for rows without the value, which are NULL, not ''.
 QString equals(const char* column, const char* name, const QString& value) {
-    const QString field = QString::fromUtf8(column);
-    if (value.isEmpty())
-        return QStringLiteral("%1 is null or %1=''").arg(field);
-    return QStringLiteral("%1='{%2}'").arg(field, QString::fromLatin1(name));
+    return journalValueCondition(QString::fromUtf8(column), QString::fromLatin1(name), value);
 }
 
 } // namespace
+
+QString journalValueCondition(const QString& column, const QString& name, const QString& value) {
+    if (value.isEmpty())
+        return QStringLiteral("%1 is null or %1=''").arg(column);
+    return QStringLiteral("%1='{%2}'").arg(column, name);
+}
+
+void bindJournalValue(store::Statement& statement, const QString& name, const std::optional<QString>& value) {
+    if (value && !value->isEmpty())
+        statement.text(name, *value);
+}
 
 store::Statement movementStatement(const MovementFilter& filter) {
     QStringList conditions;
@@ -37,14 +44,11 @@ store::Statement movementStatement(const MovementFilter& filter) {
     text += QStringLiteral("order by 银行账户,日期");
 
     store::Statement statement(text);
-    auto bind = [&statement](const char* name, const std::optional<QString>& value) {
-        if (value && !value->isEmpty())
-            statement.text(QString::fromLatin1(name), *value);
-    };
-    bind("account", filter.account);
-    bind("branch", filter.branch);
-    bind("merchant", filter.merchant);
-    bind("category", filter.category);
+    bindJournalValue(statement, QStringLiteral("account"), filter.account);
+    bindJournalValue(statement, QStringLiteral("branch"), filter.branch);
+    bindJournalValue(statement, QStringLiteral("merchant"), filter.merchant);
+    if (filter.category)
+        statement.text(QStringLiteral("category"), *filter.category);
     if (filter.dates)
         statement.date(QStringLiteral("from"), filter.dates->from).date(QStringLiteral("to"), filter.dates->to);
     return statement;

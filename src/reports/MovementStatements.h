@@ -17,6 +17,13 @@ struct MovementFilter {
     std::optional<DateRange> dates;
 };
 
+// The condition a journal list's value puts on its column: `column='{name}'`, or for the lists' empty item,
+// which stands for rows that carry no value, `column is null or column=''` (a user cannot tell a missing
+// text from an empty one). The settlement history and the movement report use the same rule.
+QString journalValueCondition(const QString& column, const QString& name, const QString& value);
+// Binds the placeholder of that condition when the filter applies; the empty item's condition holds none.
+void bindJournalValue(store::Statement& statement, const QString& name, const std::optional<QString>& value);
+
 // The journal rows that pass `filter`, ordered by account and date. An empty account, branch or merchant
 // finds the rows that carry none: transfers and opening balances leave those columns unset.
 store::Statement movementStatement(const MovementFilter& filter);

@@ -257,12 +257,13 @@ void StatementWindow::showStatement() {
 
     const MerchantDetails& m = statement.merchant;
     detailsLabel->setText(QStringLiteral("联系人：%1　　联系电话：%2　　地址：%3").arg(m.contact, m.phone, m.address));
-    totalLabel->setText(QStringLiteral("未结金额合计：%1 元　　人民币（大写）%2")
-                            .arg(statement.openTotal.toString(), amountInWords(statement.openTotal)));
+    totalLabel->setText(
+        QStringLiteral("未结金额合计：%1 元　　人民币（大写）%2")
+            .arg(statement.openTotal.roundedToCents().toDisplayString(), amountInWords(statement.openTotal)));
     QStringList buckets;
     for (std::size_t i = 0; i < ageBuckets.size(); ++i)
         buckets << QStringLiteral("%1：%2").arg(QString::fromUtf8(ageBuckets[i].caption),
-                                                statement.buckets[i].toString());
+                                                statement.buckets[i].toDisplayString());
     bucketsLabel->setText(QStringLiteral("账龄　") + buckets.join(QStringLiteral("　　")));
     const QString note = laterEntriesNote(statement.laterCount, statement.laterTotal);
     noteLabel->setText(note);

@@ -221,9 +221,9 @@ void Tshouzhibaobiao::BitBtn1Click() {
     filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     DM1.ADOQuery15.open(cashBookStatement(filter));
     showResult();
-    // The printed range is the pickers' even when every date was listed.
-    Edit1->setText(DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
-    Edit2->setText(DateTimePicker2->date().toString(QStringLiteral("yyyy-MM-dd")));
+    // The printed range is the pickers' even when every date was listed, written short as the report's dates.
+    Edit1->setText(DateTimePicker1->date().toString(QStringLiteral("yyyy-M-d")));
+    Edit2->setText(DateTimePicker2->date().toString(QStringLiteral("yyyy-M-d")));
 }
 
 void Tshouzhibaobiao::BitBtn3Click() {

@@ -76,4 +76,25 @@ QString Money::toString() const {
     return negative ? u'-' + result : result;
 }
 
+QString Money::toDisplayString() const {
+    QString text = toString();
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        return text + QStringLiteral(".00");
+    if (text.size() - point - 1 < 2)
+        text += u'0';
+    return text;
+}
+
+Money Money::roundedToCents() const {
+    constexpr std::int64_t perCent = unitsPerYuan / 100;
+    const std::int64_t rest = units_ % perCent; // carries the sign of units_
+    std::int64_t cents = units_ / perCent;
+    if (rest >= perCent / 2)
+        ++cents;
+    else if (rest <= -perCent / 2)
+        --cents;
+    return Money(cents * perCent);
+}
+
 } // namespace store

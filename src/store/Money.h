@@ -29,8 +29,14 @@ public:
     constexpr bool isZero() const { return units_ == 0; }
     constexpr bool isNegative() const { return units_ < 0; }
 
-    // The shortest plain decimal: "300", "25.5", "-0.0001"; no grouping.
+    // The shortest plain decimal: "300", "25.5", "-0.0001"; no grouping. For SQL texts, edit fields and
+    // whatever reads the value back; a person reading an amount gets toDisplayString().
     QString toString() const;
+    // As an accountant writes an amount: at least two decimals, more only where the amount has them
+    // ("960.00", "4988.60", "12.3456", "-0.0001"); no grouping.
+    QString toDisplayString() const;
+    // To the nearest 分 (0.01), half away from zero, as amounts are written in capital numerals.
+    Money roundedToCents() const;
     double toDouble() const { return double(units_) / unitsPerYuan; }
 
     constexpr Money operator-() const { return Money(-units_); }

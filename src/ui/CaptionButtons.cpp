@@ -44,12 +44,19 @@ void writeWindowManagerHints(QWidget* window, CaptionButtons buttons) {
     free(atom);
 }
 
+const char writerName[] = "captionButtonsWriter";
+
 // Qt writes its own hints whenever it creates the native window; ours follow just before the window maps.
 class HintsWriter : public QObject {
 public:
     HintsWriter(QWidget* window, CaptionButtons buttons)
         : QObject(window)
-        , buttons_(buttons) {}
+        , buttons_(buttons) {
+        setObjectName(QLatin1String(writerName));
+    }
+
+    CaptionButtons buttons() const { return buttons_; }
+    void setButtons(CaptionButtons buttons) { buttons_ = buttons; }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show)
@@ -60,6 +67,11 @@ public:
 private:
     CaptionButtons buttons_;
 };
+
+HintsWriter* writerOf(const QWidget* window) {
+    return static_cast<HintsWriter*>(
+        window->findChild<QObject*>(QLatin1String(writerName), Qt::FindDirectChildrenOnly));
+}
 
 } // namespace
 
@@ -93,7 +105,17 @@ void setCaptionButtons(QWidget* window, CaptionButtons buttons) {
     if (buttons & CaptionButton::Close)
         flags |= Qt::WindowCloseButtonHint;
     window->setWindowFlags(flags);
-    window->installEventFilter(new HintsWriter(window, buttons));
+    // One writer per window, so a later choice is the one the window manager gets.
+    if (HintsWriter* writer = writerOf(window))
+        writer->setButtons(buttons);
+    else
+        window->installEventFilter(new HintsWriter(window, buttons));
+}
+
+std::optional<CaptionButtons> captionButtons(const QWidget* window) {
+    if (const HintsWriter* writer = writerOf(window))
+        return writer->buttons();
+    return std::nullopt;
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <QtGlobal>
 #include <array>
+#include <optional>
 
 class QWidget;
 
@@ -17,6 +18,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(CaptionButtons)
 // buttons" to an X11 window manager (a window without a button flag is allowed every function), so on X11
 // the window manager hints are written as well, each time the window is shown.
 void setCaptionButtons(QWidget* window, CaptionButtons buttons);
+
+// The buttons setCaptionButtons gave `window`; none when its caption bar was left to Qt's flags alone.
+std::optional<CaptionButtons> captionButtons(const QWidget* window);
 
 // The _MOTIF_WM_HINTS words (flags, functions, decorations, input mode, status) for these buttons on a
 // window of fixed size.

@@ -62,7 +62,16 @@ public:
         if (!source_ || !index.isValid() || (role != Qt::DisplayRole && role != store::QueryModel::ValueRole))
             return {};
         const int column = source_->fieldIndex(grid_.columns()[index.column()].field);
-        return column < 0 ? QVariant() : source_->data(source_->index(index.row(), column), role);
+        if (column < 0)
+            return {};
+        const QModelIndex source = source_->index(index.row(), column);
+        // Amounts read as an accountant writes them; the value itself stays exact for whoever asks for it.
+        if (role == Qt::DisplayRole) {
+            const QVariant value = source_->data(source, store::QueryModel::ValueRole);
+            if (value.metaType() == QMetaType::fromType<store::Money>())
+                return value.value<store::Money>().toDisplayString();
+        }
+        return source_->data(source, role);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= grid_.columns().size())
@@ -347,7 +356,7 @@ QString DataGrid::footerText(int column) const {
     case Footer::Kind::RowCount:
         return open ? QString::number(model_->rowCount()) : QString();
     case Footer::Kind::Sum:
-        return open ? model_->sum(c.field).toString() : QString();
+        return open ? model_->sum(c.field).toDisplayString() : QString();
     case Footer::Kind::None:
         break;
     }
@@ -399,15 +408,16 @@ void DataGrid::find() {
 bool DataGrid::findNext(const QString& text, int column, bool wholeCell) {
     if (!model_ || text.isEmpty())
         return false;
-    QList<int> sourceColumns;
+    // The cells as shown, so an amount is found as the user reads it.
+    const QAbstractItemModel* shown = view_->model();
+    QList<int> gridColumns;
     for (int i = 0; i < columns_.size(); ++i) {
-        const int source = model_->fieldIndex(columns_[i].field);
-        if (source >= 0 && (column < 0 || column == i))
-            sourceColumns << source;
+        if (model_->fieldIndex(columns_[i].field) >= 0 && (column < 0 || column == i))
+            gridColumns << i;
     }
-    for (int row = currentRow() + 1; row < model_->rowCount(); ++row) {
-        for (int source : std::as_const(sourceColumns)) {
-            const QString cell = model_->data(model_->index(row, source)).toString();
+    for (int row = currentRow() + 1; row < shown->rowCount(); ++row) {
+        for (int gridColumn : std::as_const(gridColumns)) {
+            const QString cell = shown->index(row, gridColumn).data().toString();
             if (wholeCell ? cell.compare(text, Qt::CaseInsensitive) == 0 : cell.contains(text, Qt::CaseInsensitive)) {
                 setCurrentRow(row);
                 return true;

@@ -72,9 +72,9 @@ void MerchantBox::showMatches(const QStringList& names) {
         return;
     }
     model_->setStringList(names);
-    // Nothing is chosen until the user moves into the list, so Enter keeps what was typed.
-    matches_->setCurrentIndex({});
-    matches_->clearSelection();
+    // The first match is chosen (an exact match comes first), so Enter takes what the typed initials
+    // found; Up above it leaves the list and Enter then keeps the typed text.
+    choose(0);
     const int rowHeight = qMax(matches_->sizeHintForRow(0), fontMetrics().height());
     const int frame = 2 * matches_->frameWidth();
     const int rows = qMin<int>(visibleRows, names.size());
@@ -138,7 +138,8 @@ bool MerchantBox::matchKey(int key) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (row >= 0) {
+        // The box already holding the chosen name (an exact match) has nothing to take: Enter goes on.
+        if (row >= 0 && model_->index(row).data().toString() != currentText()) {
             take(row);
             return true;
         }

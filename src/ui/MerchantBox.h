@@ -11,9 +11,11 @@ class QStringListModel;
 namespace ui {
 
 // An editable merchant box that finds merchants as the user types: a list under the box offers the names
-// the typed text finds by their characters or by pinyin (full or initials), an exact match first. Up and
-// Down choose in it, Enter or a click takes the chosen name; Enter with nothing chosen, Escape, Tab or
-// leaving the box close it and the typed text stands, so the window's Enter walk goes on as before.
+// the typed text finds by their characters or by pinyin (full or initials), an exact match first, and the
+// first is chosen. Up and Down choose in it (Up from the first chooses nothing), Enter or a click takes the
+// chosen name; Escape, Tab or leaving the box close it and the typed text stands. Enter with nothing chosen,
+// or on the name the box already holds, closes it and goes on with the window's Enter walk, as it does when
+// the text finds nothing and no list shows.
 class MerchantBox : public RefillingComboBox {
     Q_OBJECT
 public:

@@ -134,6 +134,23 @@ TEST_F(TzhichuTest, TypingWithEnterWalksTheFieldsAndSavesAnExpenditure) {
     EXPECT_EQ(window->focusWidget(), window->Edit1);
 }
 
+// The type is not on the Enter walk: Enter there goes to the amount, where the walk starts, and saves nothing.
+TEST_F(TzhichuTest, EnterOnTheTypeGoesToTheAmountInsteadOfSaving) {
+    for (int item : {0, 1}) {
+        SCOPED_TRACE(item);
+        QRadioButton* type = window->RadioGroup1->button(item);
+        type->click();
+        fill("8", "张三");
+        type->setFocus();
+        pressEnter(type);
+        EXPECT_EQ(window->focusWidget(), window->Edit1);
+        EXPECT_EQ(window->RadioGroup1->itemIndex(), item);
+        EXPECT_EQ(window->Edit1->text(), QStringLiteral("8")) << "nothing was saved and emptied";
+    }
+    EXPECT_TRUE(cashBook().isEmpty());
+    EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+}
+
 TEST_F(TzhichuTest, AnInputMethodCannotPutCharactersIntoTheAmount) {
     window->Edit1->setText(QStringLiteral("1"));
     window->Edit1->end(false);
@@ -411,13 +428,34 @@ TEST_F(TjiecunbaobiaoTest, ListsEveryAccountOfTheJournalWithTheTotal) {
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("银行账户"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("金额(元)"));
     EXPECT_TRUE(shownRows().isEmpty());
-    EXPECT_EQ(footer(), (QStringList{"合计", "0"}));
+    EXPECT_EQ(footer(), (QStringList{"合计", "0.00"}));
 
     fillJournal();
     window->hide();
     window->show();
-    EXPECT_EQ(shownRows(), (QStringList{":-3", "透支账户:-99.99", "现金账户:69.5", "已删除账户:7"}));
+    EXPECT_EQ(shownRows(), (QStringList{":-3.00", "透支账户:-99.99", "现金账户:69.50", "已删除账户:7.00"}));
     EXPECT_EQ(footer(), (QStringList{"合计", "-26.49"}));
+}
+
+// Enter means nothing in the list; only a button that has the focus takes it, as a click.
+TEST_F(TjiecunbaobiaoTest, EnterInTheListStartsNoTransferButAFocusedButtonTakesIt) {
+    fillJournal();
+    window->show();
+    QWidget* list = window->DBGridEh2->view();
+    list->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(list, key);
+    EXPECT_TRUE(dialogs->modalWindows.isEmpty()) << dialogs->modalWindows.join(u',').toStdString();
+    EXPECT_TRUE(window->isVisible());
+    for (const QPushButton* button : window->findChildren<QPushButton*>())
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+
+    window->BitBtn5->setFocus();
+    QTest::keyClick(window->BitBtn5, Qt::Key_Return);
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"Tzhuanyi"});
+    window->BitBtn2->setFocus();
+    QTest::keyClick(window->BitBtn2, Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(TjiecunbaobiaoTest, ATransferShowsItsBalancesWhenTheDialogCloses) {
@@ -433,7 +471,8 @@ TEST_F(TjiecunbaobiaoTest, ATransferShowsItsBalancesWhenTheDialogCloses) {
     window->BitBtn5->click();
     EXPECT_EQ(dialogs->modalWindows, QStringList{"Tzhuanyi"});
     EXPECT_EQ(dialogs->only().text, QStringLiteral("银行账户间资金转移保存成功！"));
-    EXPECT_EQ(shownRows(), (QStringList{":-3", "工商银行:100", "透支账户:-99.99", "现金账户:-30.5", "已删除账户:7"}));
+    EXPECT_EQ(shownRows(),
+              (QStringList{":-3.00", "工商银行:100.00", "透支账户:-99.99", "现金账户:-30.50", "已删除账户:7.00"}));
     EXPECT_EQ(footer(), (QStringList{"合计", "-26.49"}));
 }
 
@@ -441,9 +480,9 @@ TEST_F(TjiecunbaobiaoTest, SortsOnATitleClickAndFinds) {
     fillJournal();
     window->show();
     window->DBGridEh2->clickTitle(1);
-    EXPECT_EQ(shownRows(), (QStringList{"透支账户:-99.99", ":-3", "已删除账户:7", "现金账户:69.5"}));
+    EXPECT_EQ(shownRows(), (QStringList{"透支账户:-99.99", ":-3.00", "已删除账户:7.00", "现金账户:69.50"}));
     window->DBGridEh2->clickTitle(1);
-    EXPECT_EQ(shownRows().first(), QStringLiteral("现金账户:69.5"));
+    EXPECT_EQ(shownRows().first(), QStringLiteral("现金账户:69.50"));
     EXPECT_EQ(footer(), (QStringList{"合计", "-26.49"}));
     EXPECT_TRUE(window->DBGridEh2->findNext(QStringLiteral("透支")));
     EXPECT_EQ(window->DBGridEh2->currentText("银行账户"), QStringLiteral("透支账户"));
@@ -460,7 +499,8 @@ TEST_F(TjiecunbaobiaoTest, ExportsTheListWithItsTotalUnderTheDefaultName) {
     QFile file(path(QStringLiteral("资金.csv")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString csv = QString::fromUtf8(file.readAll());
-    for (const char* line : {"银行账户,金额(元)", "现金账户,69.5", "透支账户,-99.99", "合计,-26.49"})
+    for (const char* line :
+         {"银行账户,金额(元)", "现金账户,69.50\r", "已删除账户,7.00\r", "透支账户,-99.99", "合计,-26.49"})
         EXPECT_TRUE(csv.contains(QString::fromUtf8(line))) << line << "\n" << csv.toStdString();
 }
 

@@ -182,7 +182,7 @@ TEST_P(RegisterWindowsTest, ShowingListsEveryEntryAtOnceUnderTheTwinsOwnNamesAnd
     EXPECT_EQ(grid.columns()[2].width, twin.merchantColumnWidth);
     EXPECT_EQ((QStringList{grid.footerText(0), grid.footerText(1), grid.footerText(2), grid.footerText(3),
                            grid.footerText(4)}),
-              (QStringList{"合计条数", "3", "合计金额", "330.5", ""}));
+              (QStringList{"合计条数", "3", "合计金额", "330.50", ""}));
 
     // A second showing forgets the search and the merchant shown.
     registerWindow->ComboBox1->setCurrentIndex(2);
@@ -503,20 +503,52 @@ TEST_P(RegisterWindowsTest, TheMerchantBoxFindsMerchantsByPinyinAndTakingOneMove
         EXPECT_EQ(offered(), (QStringList{"晨光文具店", "长城超市"}));
         QTest::keyClicks(form->ComboBox1, QStringLiteral("gwj"));
         EXPECT_EQ(offered(), QStringList{"晨光文具店"});
-        QTest::keyClick(form->ComboBox1, Qt::Key_Down);
         QTest::keyClick(form->ComboBox1, Qt::Key_Return);
         EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("晨光文具店"));
         EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
 
-        // Nothing chosen: Enter keeps the typed name, which need not be a merchant, and walks on.
+        // Escape keeps the typed text.
         form->ComboBox1->setEditText({});
         form->ComboBox1->setFocus();
         QTest::keyClicks(form->ComboBox1, QStringLiteral("ccc"));
-        QTest::keyClick(form->ComboBox1, Qt::Key_Return);
+        EXPECT_EQ(offered(), QStringList{"长城超市"});
+        QTest::keyClick(form->ComboBox1, Qt::Key_Escape);
         EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("ccc"));
+        EXPECT_TRUE(form->isVisible());
+
+        // A name that finds no merchant stands as typed (it need not be a merchant), and Enter walks on.
+        form->ComboBox1->setEditText({});
+        QTest::keyClicks(form->ComboBox1, QStringLiteral("xyz"));
+        EXPECT_FALSE(form->ComboBox1->matchesShown());
+        QTest::keyClick(form->ComboBox1, Qt::Key_Return);
+        EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("xyz"));
         EXPECT_EQ(QApplication::focusWidget(), form->Edit1);
         form->hide();
     }
+}
+
+// A shopkeeper types the merchant's initials and presses Enter: the entry is saved for the merchant found.
+TEST_P(RegisterWindowsTest, InitialsAndEnterSaveTheEntryForTheMerchantFound) {
+    addMerchant(QStringLiteral("华联超市"), utf8(GetParam().ownCategory));
+    addMerchant(QStringLiteral("恒隆商厦"), QStringLiteral("供应商+客户"));
+    registerWindow->show();
+    dialogs->onModal(utf8(GetParam().entryClass), [this](QDialog&) {
+        showActive(*entry);
+        entry->DateTimePicker1->setDate(QDate(2026, 2, 1));
+        entry->ComboBox2->setEditText(QStringLiteral("总店"));
+        entry->ComboBox1->setFocus();
+        QTest::keyClicks(entry->ComboBox1, QStringLiteral("hlcs"));
+        QTest::keyClick(entry->ComboBox1, Qt::Key_Return);
+        EXPECT_EQ(entry->ComboBox1->currentText(), QStringLiteral("华联超市"));
+        ASSERT_EQ(QApplication::focusWidget(), entry->Edit1);
+        QTest::keyClicks(entry->Edit1, QStringLiteral("35"));
+        QTest::keyClick(entry->Edit1, Qt::Key_Return);
+        QTest::keyClick(entry->Memo1, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), entry->BitBtn1);
+        QTest::keyClick(entry->BitBtn1, Qt::Key_Return);
+    });
+    registerWindow->BitBtn1->click();
+    EXPECT_EQ(stored().mid(3), QStringList{"总店|2026-02-01|华联超市|350000|"});
 }
 
 TEST_P(RegisterWindowsTest, OnlyThePayablesChangeFormFillsItsMerchantListWhenShown) {
@@ -640,7 +672,7 @@ TEST_P(RegisterWindowsTest, ChangeCopiesTheCurrentRowAndSavesItsChangesIntoThatE
         EXPECT_EQ(change->DateTimePicker1->date(), QDate(2026, 1, 5));
         EXPECT_EQ(change->ComboBox2->currentText(), QStringLiteral("城东店"));
         EXPECT_EQ(change->ComboBox1->currentText(), QStringLiteral("甲"));
-        EXPECT_EQ(change->Edit1->text(), QStringLiteral("250.5"));
+        EXPECT_EQ(change->Edit1->text(), QStringLiteral("250.50")) << "as the list shows it";
         EXPECT_EQ(change->Memo1->toPlainText(), QStringLiteral("运费"));
         change->DateTimePicker1->setDate(QDate(2026, 1, 7));
         fill(*change, QStringLiteral(" 总店 "), QStringLiteral("甲'乙"), QStringLiteral("-0.5"),

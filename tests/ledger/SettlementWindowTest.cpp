@@ -89,9 +89,9 @@ protected:
 };
 
 TEST_P(SettlementWindowTest, ShowingListsEveryEntryByMerchantThenDate) {
-    EXPECT_EQ(listed(), (QStringList{"乙:100", "乙:250.5", "甲:500"}));
+    EXPECT_EQ(listed(), (QStringList{"乙:100.00", "乙:250.50", "甲:500.00"}));
     EXPECT_EQ(window->Edit1->text(), QStringLiteral("0"));
-    EXPECT_EQ(window->Edit7->text(), QStringLiteral("0"));
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("0.00"));
     EXPECT_EQ(window->Edit2->text(), QStringLiteral("王五"));
     EXPECT_EQ(window->DateTimePicker1->date(), QDate(2026, 3, 4));
     EXPECT_EQ(window->focusWidget(), window->DateTimePicker1);
@@ -104,12 +104,12 @@ TEST_P(SettlementWindowTest, ShowingListsEveryEntryByMerchantThenDate) {
 TEST_P(SettlementWindowTest, FullSettlementDeletesTheEntry) {
     choose(2);
     EXPECT_EQ(window->Edit5->text(), QStringLiteral("甲"));
-    EXPECT_EQ(window->Edit6->text(), QStringLiteral("500"));
-    EXPECT_EQ(window->Edit1->text(), QStringLiteral("500"));
+    EXPECT_EQ(window->Edit6->text(), QStringLiteral("500.00"));
+    EXPECT_EQ(window->Edit1->text(), QStringLiteral("500.00"));
     EXPECT_EQ(window->Memo2->toPlainText(), QStringLiteral("货款"));
     window->ComboBox2->setEditText(QStringLiteral("现金账户"));
     window->BitBtn1->click();
-    EXPECT_EQ(listed(), (QStringList{"乙:100", "乙:250.5"}));
+    EXPECT_EQ(listed(), (QStringList{"乙:100.00", "乙:250.50"}));
     EXPECT_EQ(journalAmounts(), QStringList{journalRow("甲", "500")});
     const auto shown = dialogs->only();
     EXPECT_EQ(shown.text, QString::fromUtf8(GetParam().done));
@@ -122,7 +122,7 @@ TEST_P(SettlementWindowTest, PartialSettlementAppendsTheRemark) {
     choose(2);
     window->Memo1->setPlainText(QStringLiteral("现金"));
     settleWith("200");
-    EXPECT_EQ(listed().last(), QStringLiteral("甲:300"));
+    EXPECT_EQ(listed().last(), QStringLiteral("甲:300.00"));
     EXPECT_EQ(column("select 说明 from " + table() + " where 商家='甲'"), QStringList{"货款现金"});
     EXPECT_EQ(journalAmounts(), QStringList{journalRow("甲", "200")});
 }
@@ -132,13 +132,13 @@ TEST_P(SettlementWindowTest, OverpaymentAsksFirst) {
     dialogs->answer({false});
     settleWith("600");
     EXPECT_TRUE(journalAmounts().isEmpty());
-    EXPECT_EQ(listed().last(), QStringLiteral("甲:500"));
+    EXPECT_EQ(listed().last(), QStringLiteral("甲:500.00"));
     EXPECT_EQ(dialogs->only().caption, QStringLiteral("提示"));
 
     dialogs->clear();
     dialogs->answer({true});
     settleWith("600");
-    EXPECT_EQ(listed().last(), QStringLiteral("甲:-100"));
+    EXPECT_EQ(listed().last(), QStringLiteral("甲:-100.00"));
     EXPECT_EQ(journalAmounts(), QStringList{journalRow("甲", "600")});
 }
 
@@ -178,16 +178,16 @@ TEST_P(SettlementWindowTest, RefusalsWriteNothing) {
 
 TEST_P(SettlementWindowTest, TotalsFollowTheTicks) {
     window->CheckBox1->click();
-    EXPECT_EQ(window->Edit7->text(), QStringLiteral("850.5"));
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("850.50"));
     window->CheckBox1->click();
-    EXPECT_EQ(window->Edit7->text(), QStringLiteral("0"));
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("0.00"));
     window->entries().setTicked(0, true);
     window->entries().setTicked(1, true);
-    EXPECT_EQ(window->Edit7->text(), QStringLiteral("350.5"));
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("350.50"));
     // Choosing an entry ticks only it but leaves the total shown.
     choose(2);
     EXPECT_EQ(window->entries().tickedRows(), std::vector<int>{2});
-    EXPECT_EQ(window->Edit7->text(), QStringLiteral("350.5"));
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("350.50"));
 }
 
 TEST_P(SettlementWindowTest, BatchSettlesTheTickedRowsInFull) {
@@ -203,7 +203,7 @@ TEST_P(SettlementWindowTest, BatchSettlesTheTickedRowsInFull) {
                                              QString::fromUtf8(GetParam().done)}));
     EXPECT_EQ(dialogs->shown.first().caption, QStringLiteral("询问"));
     // The total keeps its last value after the reload.
-    EXPECT_EQ(window->Edit7->text(), QStringLiteral("850.5"));
+    EXPECT_EQ(window->Edit7->text(), QStringLiteral("850.50"));
 }
 
 TEST_P(SettlementWindowTest, BothKindsJournalTheMerchantAndBranchAsTheListShowsThem) {
@@ -212,7 +212,7 @@ TEST_P(SettlementWindowTest, BothKindsJournalTheMerchantAndBranchAsTheListShowsT
                                   QStringLiteral(" 东店  "));
     testing_support::addOpenEntry(table(), QStringLiteral(" 丙"), QStringLiteral("20"), {}, QStringLiteral("东店 "));
     window->BitBtn5Click();
-    ASSERT_EQ(listed().mid(0, 2), (QStringList{"丙:80", "丙:20"}));
+    ASSERT_EQ(listed().mid(0, 2), (QStringList{"丙:80.00", "丙:20.00"}));
 
     choose(0);
     EXPECT_EQ(window->Edit5->text(), QStringLiteral("丙"));
@@ -247,19 +247,18 @@ TEST_P(SettlementWindowTest, SearchByMerchant) {
     EXPECT_EQ(window->ComboBox1->itemText(0), QStringLiteral("甲"));
     EXPECT_EQ(window->ComboBox1->itemText(1), QStringLiteral("乙"));
 
-    // Found by pinyin and taken from the matches.
+    // Found by pinyin: Enter takes the first match.
     window->ComboBox1->setFocus();
     QTest::keyClicks(window->ComboBox1, QStringLiteral("y"));
     ASSERT_TRUE(window->ComboBox1->matchesShown());
-    QTest::keyClick(window->ComboBox1, Qt::Key_Down);
     QTest::keyClick(window->ComboBox1, Qt::Key_Return);
     EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("乙"));
     window->BitBtn4->click();
-    EXPECT_EQ(listed(), (QStringList{"乙:100", "乙:250.5"}));
+    EXPECT_EQ(listed(), (QStringList{"乙:100.00", "乙:250.50"}));
 
     window->ComboBox1->setEditText(QStringLiteral("甲"));
     window->BitBtn4->click();
-    EXPECT_EQ(listed(), QStringList{"甲:500"});
+    EXPECT_EQ(listed(), QStringList{"甲:500.00"});
     // After a settlement the whole list comes back.
     choose(0);
     settleWith("1");

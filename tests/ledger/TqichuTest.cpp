@@ -4,6 +4,7 @@
 #include "ledger/Tqichu.h"
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
+#include "ui/CaptionButtons.h"
 #include "ui/MenuRegistry.h"
 #include "ui/RefillingComboBox.h"
 
@@ -40,7 +41,9 @@ protected:
 
 TEST_F(TqichuTest, ShowsEmptyAmountsAndTheFirstAccountSorted) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("录入期初应收款/应付款"));
+    // No caption-bar button, told to the window manager as well: Qt's flags alone do not hold on X11.
     EXPECT_FALSE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(ui::captionButtons(window.get()), std::optional(ui::CaptionButtons{}));
     EXPECT_EQ(window->Edit1->text(), QString());
     EXPECT_EQ(window->Edit2->text(), QString());
     EXPECT_EQ(window->ComboBox2->count(), 2);

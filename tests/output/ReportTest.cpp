@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "output/ReportPreview.h"
 #include "output/ReportRenderer.h"
+#include "output/TableDocument.h"
 #include "store/TDM1.h"
 
 #include <QAction>
@@ -69,7 +70,7 @@ TEST_P(PaginationTest, EveryPageHasCaptionsAndPageOfPagesTheLastTheTotal) {
 
     const QStringList pages = testing_support::pdfPages(fileName);
     ASSERT_EQ(pages.size(), GetParam().pages);
-    const QString total = DM1.ADOQuery8.sum(QStringLiteral("金额")).toString();
+    const QString total = DM1.ADOQuery8.sum(QStringLiteral("金额")).toDisplayString();
     int printedRows = 0;
     for (int p = 0; p < pages.size(); ++p) {
         const QString& page = pages[p];
@@ -114,10 +115,83 @@ TEST_F(ReportTest, CashBookShowsItsDatesAndTheNetTotal) {
 
     const QStringList pages = testing_support::pdfPages(fileName);
     ASSERT_EQ(pages.size(), 1);
+    // Dates short as the shop writes them, amounts with two decimals.
     for (const QString& expected : {QStringLiteral("开始日期： 2026-3-1"), QStringLiteral("结束日期： 2026-3-4"),
-                                    QStringLiteral("收入/支出金额"), QStringLiteral("打印日期： 2026-03-04 09:30:00"),
-                                    QStringLiteral("合计： 379.5"), QStringLiteral("-120.5"), QStringLiteral("1 of 1")})
+                                    QStringLiteral("收入/支出金额"), QStringLiteral("打印日期： 2026-3-4 09:30:00"),
+                                    QStringLiteral("合计： 379.50"), QStringLiteral("1 2026-3-2 09:30:00 500.00 张三"),
+                                    QStringLiteral("2 2026-3-2 09:30:00 -120.50 李四"), QStringLiteral("1 of 1")})
         EXPECT_TRUE(pages[0].contains(expected)) << expected.toStdString() << " in " << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("2026-03-0")));
+}
+
+// The characters of `text` as they stand on the page, in reading order: a text printed over several lines
+// reads back whole, provided no other text on the page shares its characters.
+QString readBack(const QString& page, const QString& text) {
+    QString read;
+    for (const QChar c : page)
+        if (text.contains(c))
+            read += c;
+    return read;
+}
+
+const QString longRemark = QStringLiteral(
+    "这是一段很长的备注要看看纸面上是否完整折成几段显示而不是截断再加上省略符请核对每个字都在纸上无误了");
+
+// A remark wider than its column goes on over more lines of its row instead of being cut, and the row grows:
+// the rows below it follow on, and one that no longer fits moves to the next page.
+TEST_F(ReportTest, ALongRemarkWrapsOntoMoreLinesOfItsRow) {
+    ASSERT_EQ(longRemark.size(), 49);
+    for (int rows : {3, 41}) {
+        SCOPED_TRACE(rows);
+        DM1.ADOQuery8.close();
+        DM1.ADOall.setSql(Statement("delete from 应收款"));
+        DM1.ADOall.execSql();
+        testing_support::addReceivables(rows);
+        DM1.ADOall.setSql(Statement("update 应收款 set 说明='{r}' where 说明='第1笔'").text("r", longRemark));
+        DM1.ADOall.execSql();
+        DM1.ADOQuery8.setSql(Statement("select * from 应收款 order by 日期"));
+        DM1.ADOQuery8.open();
+        const ReportRenderer renderer(output::layouts::receivables(), DM1.ADOQuery8,
+                                      {{QStringLiteral("Memo1"), QStringLiteral("晨光应收款")}});
+        const QString fileName = path(QStringLiteral("remark.pdf"));
+        renderer.writePdf(fileName);
+
+        const QStringList pages = testing_support::pdfPages(fileName);
+        ASSERT_FALSE(pages.isEmpty());
+        const QString& first = pages[0];
+        EXPECT_EQ(readBack(first, longRemark), longRemark) << first.toStdString();
+        EXPECT_FALSE(first.contains(QChar(0x2026))) << "nothing cut";
+        EXPECT_LT(first.indexOf(longRemark.right(1)), first.indexOf(QStringLiteral("第2笔")))
+            << "the next row stands below the remark's last line";
+        // 41 rows and their total fill one page when each row takes one line; the taller row pushes the
+        // total on to a second page. Every other row is printed.
+        EXPECT_EQ(pages.size(), rows == 3 ? 1 : 2);
+        EXPECT_TRUE(pages.last().contains(QStringLiteral("合计金额：")));
+        const QString all = pages.join(u' ');
+        for (int row = 0; row < rows; ++row)
+            EXPECT_EQ(all.contains(QStringLiteral(" 第%1笔 ").arg(row)), row != 1) << row;
+    }
+    // The page as a reader sees it, for whoever looks: remark.pdf-page.png.
+    EXPECT_FALSE(firstPage(path(QStringLiteral("remark.pdf"))).isNull());
+}
+
+// The statement's tables wrap the same way.
+TEST_F(ReportTest, ALongRemarkWrapsInADocumentTable) {
+    output::TableDocument document;
+    document.title = QStringLiteral("晨光账单");
+    output::DocumentTable table;
+    table.heading = QStringLiteral("甲、款项");
+    table.columns = {{QStringLiteral("序号"), 9}, {QStringLiteral("金额"), 22}, {QStringLiteral("说明"), 40}};
+    table.rows = {{QStringLiteral("1"), QStringLiteral("960.00"), longRemark},
+                  {QStringLiteral("2"), QStringLiteral("4988.60"), QStringLiteral("运费")}};
+    document.tables = {table};
+    const QString fileName = path(QStringLiteral("document.pdf"));
+    output::TableDocumentRenderer(document).writePdf(fileName);
+
+    const QString page = testing_support::pdfPages(fileName).value(0);
+    EXPECT_EQ(readBack(page, longRemark), longRemark) << page.toStdString();
+    EXPECT_FALSE(page.contains(QChar(0x2026)));
+    EXPECT_LT(page.indexOf(longRemark.right(1)), page.indexOf(QStringLiteral("4988.60")));
 }
 
 TEST_F(ReportTest, PrintPutsTheStoreNameIntoTheTitleBoxAndShowsThePreview) {

@@ -61,6 +61,9 @@ TEST_P(TableExportTest, WrittenFileReadsBackCellForCell) {
 
     const testing_support::Cells cells = GetParam().read(fileName);
     QList<QStringList> expected = expectedText;
+    // Text formats write amounts as people read them; spreadsheets hold the number.
+    if (!GetParam().numbersAreNumbers)
+        expected[1][2] = QStringLiteral("25.50");
     if (!GetParam().keepsLineBreaks)
         expected[3][1] = QStringLiteral("第二行 换行");
     EXPECT_EQ(testing_support::asText(cells), expected);

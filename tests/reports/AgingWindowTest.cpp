@@ -98,9 +98,9 @@ TEST_F(AgingWindowTest, OpensOnReceivablesLargestOpenTotalFirstWithFootersAndThe
               (QStringList{"乙|李四|0571-2|2000|0|2000|0|0|0", "甲|张三|0571-1|1234.56|234.56|0|0|0|1000",
                            "丙|||5|0|0|5|0|0"}));
     EXPECT_EQ(footer(*window->receivablesGrid),
-              (QStringList{"合计", "商家数", "3", "3239.56", "234.56", "2000", "5", "0", "1000"}));
+              (QStringList{"合计", "商家数", "3", "3239.56", "234.56", "2000.00", "5.00", "0.00", "1000.00"}));
     EXPECT_TRUE(window->receivablesNote->isVisibleTo(window.get()));
-    EXPECT_EQ(window->receivablesNote->text(), "另有 1 笔日期晚于截止日期的款项（合计 8 元）未计入。");
+    EXPECT_EQ(window->receivablesNote->text(), "另有 1 笔日期晚于截止日期的款项（合计 8.00 元）未计入。");
 
     window->tabs->setCurrentIndex(1);
     EXPECT_EQ(gridRows(*window->payablesGrid), QStringList{"乙|李四|0571-2|88|0|0|0|88|0"});
@@ -152,7 +152,7 @@ TEST_F(AgingWindowTest, DoubleClickAndEnterOpenTheStatementOfTheRow) {
     QTest::keyClick(window->payablesGrid->view(), Qt::Key_Return);
 
     EXPECT_EQ(seen, (QStringList{"甲|应收款|未结金额合计：1234.56 元　　人民币（大写）壹仟贰佰叁拾肆元伍角陆分",
-                                 "乙|应付款|未结金额合计：88 元　　人民币（大写）捌拾捌元整"}));
+                                 "乙|应付款|未结金额合计：88.00 元　　人民币（大写）捌拾捌元整"}));
 }
 
 TEST_F(AgingWindowTest, ExportsTheShownTabUnderItsTitle) {
@@ -167,8 +167,8 @@ TEST_F(AgingWindowTest, ExportsTheShownTabUnderItsTitle) {
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.contains("商家,联系人,联系电话,未结金额,0–30天,31–60天,61–90天,91–180天,180天以上"))
         << text.toStdString();
-    EXPECT_TRUE(text.contains("甲,张三,0571-1,1234.56,234.56,0,0,0,1000")) << text.toStdString();
-    EXPECT_TRUE(text.contains("合计,商家数,3,3239.56,234.56,2000,5,0,1000")) << text.toStdString();
+    EXPECT_TRUE(text.contains("甲,张三,0571-1,1234.56,234.56,0.00,0.00,0.00,1000.00")) << text.toStdString();
+    EXPECT_TRUE(text.contains("合计,商家数,3,3239.56,234.56,2000.00,5.00,0.00,1000.00")) << text.toStdString();
 }
 
 // The printed overview (here saved from its preview as PDF) is landscape with every merchant and the totals.
@@ -187,8 +187,9 @@ TEST_F(AgingWindowTest, PrintedOverviewCarriesTitleConditionsRowsAndTotals) {
     for (const char* expected :
          {"金源商行应收账款账龄分析表", "截止日期：2026-03-04", "分店：全部分店",
           "序号 商家 联系人 联系电话 未结金额 0–30天 31–60天 61–90天 91–180天 180天以上",
-          "1 乙 李四 0571-2 2000 0 2000 0 0 0", "2 甲 张三 0571-1 1234.56 234.56 0 0 0 1000",
-          "合计 3239.56 234.56 2000 5 0 1000", "另有 1 笔日期晚于截止日期的款项", "第 1 页 共 1 页"})
+          "1 乙 李四 0571-2 2000.00 0.00 2000.00 0.00 0.00 0.00",
+          "2 甲 张三 0571-1 1234.56 234.56 0.00 0.00 0.00 1000.00", "合计 3239.56 234.56 2000.00 5.00 0.00 1000.00",
+          "另有 1 笔日期晚于截止日期的款项", "第 1 页 共 1 页"})
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
 }
 
@@ -227,15 +228,15 @@ TEST_F(StatementWindowTest, PdfCarriesTitleMerchantRowsSettlementsBucketsAndTota
                                  "地址：西湖路1号",
                                  "一、未结款项（截至 2026-03-04）",
                                  "序号 日期 分店 账龄(天) 金额 说明",
-                                 "1 2025-08-16 总店 200 1000 货款一",
+                                 "1 2025-08-16 总店 200 1000.00 货款一",
                                  "2 2026-03-01 城东店 3 234.56 货款二",
                                  "合计 2 笔 1234.56",
                                  "二、本期结账记录（2026-01-01 至 2026-03-04）",
-                                 "1 2026-02-12 工商银行 300 收货款 系统管理员",
-                                 "合计 1 笔 300",
+                                 "1 2026-02-12 工商银行 300.00 收货款 系统管理员",
+                                 "合计 1 笔 300.00",
                                  "三、账龄分析",
                                  "0–30天 31–60天 61–90天 91–180天 180天以上 合计",
-                                 "234.56 0 0 0 1000 1234.56",
+                                 "234.56 0.00 0.00 0.00 1000.00 1234.56",
                                  "人民币（大写）壹仟贰佰叁拾肆元伍角陆分",
                                  "（小写）¥1234.56",
                                  "第 1 页 共 1 页"})
@@ -305,7 +306,7 @@ TEST_F(StatementWindowTest, MerchantListHoldsEveryNameAndExportWritesTheRows) {
     for (int i = 0; i < statement.merchantBox->count(); ++i)
         items << statement.merchantBox->itemText(i);
     EXPECT_EQ(items, (QStringList{"丙", "甲", "乙"})); // Chinese order
-    EXPECT_EQ(statement.noteLabel->text(), "另有 1 笔日期晚于截止日期的款项（合计 8 元）未计入。");
+    EXPECT_EQ(statement.noteLabel->text(), "另有 1 笔日期晚于截止日期的款项（合计 8.00 元）未计入。");
 
     const QString file = path("rows.csv");
     dialogs->nextFile(ui::FileDialogResult{file, 2});
@@ -315,7 +316,7 @@ TEST_F(StatementWindowTest, MerchantListHoldsEveryNameAndExportWritesTheRows) {
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.contains("日期,分店,账龄(天),金额,说明")) << text.toStdString();
-    EXPECT_TRUE(text.contains("2025-12-24,总店,70,5,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("2025-12-24,总店,70,5.00,")) << text.toStdString();
 
     // Found by pinyin: the first Enter takes the match, the next one shows its statement.
     statement.merchantBox->setFocus();

@@ -1,4 +1,5 @@
 #include "reports/AmountInWords.h"
+#include "reports/AccountStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -42,5 +43,27 @@ INSTANTIATE_TEST_SUITE_P(
         // rounded to 分, half up; what rounds to nothing is zero, without a sign
         WordsCase{"0.005", "壹分"}, WordsCase{"0.0049", "零元整"}, WordsCase{"-0.0049", "零元整"},
         WordsCase{"9.995", "壹拾元整"}, WordsCase{"-2.3451", "负贰元叁角伍分"}, WordsCase{"99999.9999", "壹拾万元整"}));
+
+// The printed statement writes its amounts as accountants read them, and the figure beside the capital
+// numerals is rounded as they are.
+TEST(StatementAmounts, ShowTwoDecimalsAndTheFigureBesideTheWordsIsRoundedAlike) {
+    reports::AccountStatement statement;
+    statement.filter.asOf = QDate(2026, 3, 4);
+    statement.from = QDate(2026, 3, 1);
+    statement.to = QDate(2026, 3, 4);
+    statement.entries << reports::AccountStatement::OpenEntry{"2026-03-01", "总店", 3, *store::Money::parse("960"), {}}
+                      << reports::AccountStatement::OpenEntry{
+                             "2026-03-02", "总店", 2, *store::Money::parse("-959.995"), {}};
+    statement.openTotal = *store::Money::parse("0.005");
+    const output::TableDocument document = reports::statementDocument(statement);
+    ASSERT_FALSE(document.tables.isEmpty());
+    const output::DocumentTable& entries = document.tables.first();
+    ASSERT_EQ(entries.rows.size(), 2);
+    EXPECT_EQ(entries.rows[0].value(4), QStringLiteral("960.00"));
+    EXPECT_EQ(entries.rows[1].value(4), QStringLiteral("-959.995"));
+    EXPECT_EQ(entries.closingRow.value(4), QStringLiteral("0.005")) << "the total itself keeps its digits";
+    ASSERT_FALSE(document.closingLines.isEmpty());
+    EXPECT_EQ(document.closingLines.first(), QStringLiteral("未结金额合计：人民币（大写）壹分　　（小写）¥0.01"));
+}
 
 } // namespace

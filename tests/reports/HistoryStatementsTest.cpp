@@ -150,6 +150,27 @@ TEST(SettlementHistoryValues, AQuoteInAListTextStaysAValue) {
     EXPECT_FALSE(statement.sqliteText().contains(QStringLiteral("O'Brien")));
 }
 
+// The lists' empty item finds the rows without a value, missing or empty alike, as in the movement report.
+TEST(SettlementHistoryValues, TheEmptyItemFindsNullAndEmptyAlike) {
+    HistoryFilter merchantOnly;
+    merchantOnly.merchant = QString();
+    const store::Statement alone = reports::settlementHistoryStatement(ledger::receivables(), merchantOnly);
+    EXPECT_EQ(alone.jetText(), QStringLiteral("select * from 应收款还款记录 where (类别='应收款结帐')  and (商家 is "
+                                              "null or 商家='') order by 日期"));
+    EXPECT_TRUE(alone.bindings().isEmpty());
+
+    HistoryFilter all;
+    all.account = QString();
+    all.branch = QStringLiteral("总店");
+    all.merchant = QString();
+    const store::Statement joined = reports::settlementHistoryStatement(ledger::payables(), all);
+    EXPECT_EQ(
+        joined.jetText(),
+        QStringLiteral("select * from 应收款还款记录 where (类别='应付款结帐') and (银行账户 is null or 银行账户='') "
+                       "and (分店='总店') and (商家 is null or 商家='')  order by 日期"));
+    EXPECT_EQ(joined.bindings(), QVariantList{QStringLiteral("总店")});
+}
+
 // Cash-book report ---------------------------------------------------------------------------------------
 
 enum Applied { account = 1, branch = 2, dates = 4, person = 8, description = 16 };

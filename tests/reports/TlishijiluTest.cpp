@@ -140,8 +140,8 @@ TEST_F(TlishijiluTest, ShowingListsEachSidesSettlementsWithFootersAndFiltersDraw
 
     EXPECT_EQ(rows(window->DBGridEh1), (QStringList{"2026-01-10|甲|30|现金账户", "2026-02-05|乙|50|银行"}));
     EXPECT_EQ(rows(window->DBGridEh2), QStringList{"2026-01-20|丙|-20|现金账户"});
-    EXPECT_EQ(footer(window->DBGridEh1), (QStringList{"合计条数", "2", "合计金额", "80", "", ""}));
-    EXPECT_EQ(footer(window->DBGridEh2), (QStringList{"合计条数", "1", "合计金额", "-20", "", ""}));
+    EXPECT_EQ(footer(window->DBGridEh1), (QStringList{"合计条数", "2", "合计金额", "80.00", "", ""}));
+    EXPECT_EQ(footer(window->DBGridEh2), (QStringList{"合计条数", "1", "合计金额", "-20.00", "", ""}));
     QStringList titles;
     QList<int> widths;
     for (const ui::GridColumn& column : window->DBGridEh2->columns()) {
@@ -234,6 +234,28 @@ TEST_F(TlishijiluTest, FiltersCountAsAllOnlyOnTheirFirstItem) {
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
 }
 
+// Settlements that name no merchant or branch, one left unset and one written empty: the lists' empty item
+// finds both, as the movement report does with the same rows.
+TEST_F(TlishijiluTest, TheEmptyItemFindsRowsWithoutAValueWhetherMissingOrEmpty) {
+    run("insert into 应收款还款记录 (编号,类别,银行账户,日期,金额,经手人) "
+        "values ('7','应收款结帐','现金账户','2026-02-01',10000,'王五')");
+    run("insert into 应收款还款记录 (编号,分店,商家,类别,银行账户,日期,金额,经手人) "
+        "values ('8','','','应收款结帐','现金账户','2026-02-02',20000,'王五')");
+    const QStringList both{"2026-02-01||1|现金账户", "2026-02-02||2|现金账户"};
+    for (QComboBox* list : {window->ComboBox1, window->ComboBox2}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        window->hide();
+        window->show();
+        EXPECT_EQ(items(list).count(QString()), 1) << "one empty item for both";
+        list->setCurrentIndex(list->findText(QString()));
+        ASSERT_GT(list->currentIndex(), 0);
+        window->BitBtn1->click();
+        EXPECT_EQ(rows(window->DBGridEh1), both);
+        EXPECT_TRUE(rows(window->DBGridEh2).isEmpty());
+    }
+    EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+}
+
 TEST_F(TlishijiluTest, TheAdministratorReversesAReceivableFromTheGridMenuAndAPayableFromTheMenuButton) {
     ASSERT_EQ(window->RzMenuButton1->menu(), window->PopupMenu3);
     QStringList menu;
@@ -258,7 +280,7 @@ TEST_F(TlishijiluTest, TheAdministratorReversesAReceivableFromTheGridMenuAndAPay
     EXPECT_EQ(dialogs->shown[3].icon, ui::Icon::Information);
     EXPECT_EQ(entry(QStringLiteral("应收款"), partly), QStringLiteral("1000000|货款收"));
     EXPECT_EQ(rows(window->DBGridEh1), QStringList{"2026-02-05|乙|50|银行"});
-    EXPECT_EQ(footer(window->DBGridEh1), (QStringList{"合计条数", "1", "合计金额", "50", "", ""}));
+    EXPECT_EQ(footer(window->DBGridEh1), (QStringList{"合计条数", "1", "合计金额", "50.00", "", ""}));
     EXPECT_EQ(column("select sum(金额) from 应收款还款记录 where 银行账户='现金账户'"),
               QStringList{QString::number(-200000 - 50000 + 990000)})
         << "the account's balance falls by the 30";
@@ -273,7 +295,7 @@ TEST_F(TlishijiluTest, TheAdministratorReversesAReceivableFromTheGridMenuAndAPay
     EXPECT_EQ(dialogs->shown[3].text, QStringLiteral("应付款结账记录删除成功！"));
     EXPECT_EQ(entry(QStringLiteral("应付款"), payable), QStringLiteral("800000|货款收"));
     EXPECT_TRUE(rows(window->DBGridEh2).isEmpty());
-    EXPECT_EQ(footer(window->DBGridEh2), (QStringList{"合计条数", "0", "合计金额", "0", "", ""}));
+    EXPECT_EQ(footer(window->DBGridEh2), (QStringList{"合计条数", "0", "合计金额", "0.00", "", ""}));
 
     // The settlement that paid 乙 off brings the entry back, dated today; N3 runs the grid's item.
     dialogs->clear();
@@ -365,7 +387,7 @@ TEST_F(TlishijiluTest, PrintsEachListUnderTheStoreNameAndExportsEachGrid) {
     const QString text = testing_support::pdfText(path(QStringLiteral("payables.pdf")));
     for (const QString& expected :
          {QStringLiteral("金源商行应付款结账记录"), QStringLiteral("序号 分店 商家 日期 金额 经手人 说明 银行账户"),
-          QStringLiteral("1 总店 丙 2026-01-20 -20 张三 收 现金账户"), QStringLiteral("合计金额： -20")})
+          QStringLiteral("1 总店 丙 2026-01-20 -20.00 张三 收 现金账户"), QStringLiteral("合计金额： -20.00")})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
 
     struct Export {

@@ -97,7 +97,7 @@ TEST_F(TshouzhibaobiaoTest, ShowingListsTheWholeCashBookByPersonAndDateWithCount
     EXPECT_EQ(window->DateTimePicker1->date(), QDate(2026, 3, 4));
 
     EXPECT_EQ(listed(), (QStringList{"2", "4", "3", "1"})) << "张三 before 李四, each by date";
-    EXPECT_EQ(footer(), (QStringList{"", "总金额", "67.5", "", "合计笔数", "4", "", ""}));
+    EXPECT_EQ(footer(), (QStringList{"", "总金额", "67.50", "", "合计笔数", "4", "", ""}));
     QStringList titles;
     for (const ui::GridColumn& column : window->DBGridEh2->columns())
         titles << column.shownTitle();
@@ -169,9 +169,9 @@ TEST_F(TshouzhibaobiaoTest, QueryTrimsPersonAndDescriptionInPlaceAndShowAllKeeps
     EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("房租"));
     EXPECT_EQ(window->ComboBox2->currentText(), QStringLiteral("张三"));
     EXPECT_EQ(window->ComboBox4->currentText(), QStringLiteral(" 银行 ")) << "the account is not trimmed in its box";
-    // With every date listed the printed range is still the pickers'.
-    EXPECT_EQ(window->Edit1->text(), QStringLiteral("2026-03-04"));
-    EXPECT_EQ(window->Edit2->text(), QStringLiteral("2026-03-04"));
+    // With every date listed the printed range is still the pickers', written short.
+    EXPECT_EQ(window->Edit1->text(), QStringLiteral("2026-3-4"));
+    EXPECT_EQ(window->Edit2->text(), QStringLiteral("2026-3-4"));
 
     window->BitBtn3->click();
     EXPECT_EQ(listed().size(), 4);
@@ -194,7 +194,7 @@ TEST_F(TshouzhibaobiaoTest, TheAdministratorDeletesABookingWithItsJournalRow) {
     EXPECT_EQ(dialogs->shown[3].text, QStringLiteral("日常收入支出历史记录删除完毕！"));
     EXPECT_EQ(dialogs->shown[3].icon, ui::Icon::Information);
     EXPECT_EQ(listed(), (QStringList{"2", "4", "3"}));
-    EXPECT_EQ(footer().mid(2, 4), (QStringList{"93", "", "合计笔数", "3"}));
+    EXPECT_EQ(footer().mid(2, 4), (QStringList{"93.00", "", "合计笔数", "3"}));
     EXPECT_EQ(column("select 编号 from 应收款还款记录 order by rowid"), (QStringList{"2", "3", "4"}));
 
     // The grid's menu item does the same.
@@ -243,11 +243,14 @@ TEST_F(TshouzhibaobiaoTest, PrintsTheListWithTheRangeOfTheLastQueryAndExportsIt)
     EXPECT_EQ(window->Edit7->text(), QStringLiteral("日常收入/支出报表")) << "no store name: the title alone";
     for (const QString& expected :
          {QStringLiteral("日常收入/支出报表"), QStringLiteral("开始日期： 全部日期 结束日期： 全部日期"),
-          QStringLiteral("合计： 67.5")})
+          QStringLiteral("合计： 67.50"), QStringLiteral("打印日期： 2026-3-4 09:30:00")})
         EXPECT_TRUE(all.contains(expected)) << expected.toStdString() << " in " << all.toStdString();
+    // Every printed date short, as the shop writes it.
     for (const QString& expected :
-         {QStringLiteral("开始日期： 2026-01-01 结束日期： 2026-03-04"), QStringLiteral("合计： 100")})
+         {QStringLiteral("开始日期： 2026-1-1 结束日期： 2026-3-4"), QStringLiteral("合计： 100.00")})
         EXPECT_TRUE(income.contains(expected)) << expected.toStdString() << " in " << income.toStdString();
+    for (const QString& printed : {all, income})
+        EXPECT_FALSE(printed.contains(QStringLiteral("2026-0"))) << printed.toStdString();
 
     dialogs->clear();
     dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("日常收入支出报表")), 2});

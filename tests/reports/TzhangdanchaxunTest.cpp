@@ -65,8 +65,8 @@ TEST_F(TzhangdanchaxunTest, EveryShowingResetsTheFiltersAndListsAllOpenEntriesBy
         EXPECT_EQ(titles(*grid), shownFields);
         EXPECT_EQ(widths(*grid), (QList<int>{80, 70, 130, 70, 90}));
     }
-    EXPECT_EQ(footer(*window->DBGridEh1), (QStringList{"合计条数", "4", "合计金额", "337.5", ""}));
-    EXPECT_EQ(footer(*window->DBGridEh2), (QStringList{"合计条数", "2", "合计金额", "100", ""}));
+    EXPECT_EQ(footer(*window->DBGridEh1), (QStringList{"合计条数", "4", "合计金额", "337.50", ""}));
+    EXPECT_EQ(footer(*window->DBGridEh2), (QStringList{"合计条数", "2", "合计金额", "100.00", ""}));
 
     // Filters chosen, then the window closed and opened again on a ledger that has changed meanwhile.
     window->ComboBox1->setCurrentIndex(4);
@@ -76,7 +76,7 @@ TEST_F(TzhangdanchaxunTest, EveryShowingResetsTheFiltersAndListsAllOpenEntriesBy
     window->CheckBox1->setChecked(false);
     window->BitBtn1->click();
     EXPECT_EQ(window->DBGridEh1->model()->rowCount(), 0);
-    EXPECT_EQ(footer(*window->DBGridEh1), (QStringList{"合计条数", "0", "合计金额", "0", ""}));
+    EXPECT_EQ(footer(*window->DBGridEh1), (QStringList{"合计条数", "0", "合计金额", "0.00", ""}));
     window->BitBtn6->click();
     EXPECT_FALSE(window->isVisible());
     addMerchant("丁");
@@ -208,8 +208,7 @@ TEST_F(TzhangdanchaxunTest, TheMerchantFilterFindsMerchantsByPinyin) {
     window->ComboBox1->lineEdit()->selectAll();
     QTest::keyClicks(window->ComboBox1, QStringLiteral("yi"));
     ASSERT_TRUE(window->ComboBox1->matchesShown());
-    QTest::keyClick(window->ComboBox1, Qt::Key_Down);
-    QTest::keyClick(window->ComboBox1, Qt::Key_Return); // takes the match, the query waits
+    QTest::keyClick(window->ComboBox1, Qt::Key_Return); // takes the first match, the query waits
     EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("乙"));
     QTest::keyClick(window->ComboBox1->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(listed(*window->DBGridEh1), QStringList{"2026-02-28|乙"});
@@ -257,8 +256,8 @@ TEST_F(TzhangdanchaxunTest, PrintingABillOverThreePagesRepeatsTheCaptionsAndCoun
         EXPECT_EQ(pages[p].contains(QStringLiteral("金源商行应收款账单")), p == 0);
         EXPECT_FALSE(pages[p].contains(QStringLiteral(" 甲 "))) << "only the filtered rows";
     }
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("1 总店 戊 2025-01-01 1 第0笔")));
-    EXPECT_TRUE(pages[2].contains(QStringLiteral("合计金额： 100")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("1 总店 戊 2025-01-01 1.00 第0笔")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("合计金额： 100.00")));
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
 }
 
@@ -276,9 +275,9 @@ TEST_F(TzhangdanchaxunTest, PrintingPayablesTitlesThemAndPrintsTheFilteredRows) 
     const QStringList pages = testing_support::pdfPages(path(QStringLiteral("应付.pdf")));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QStringLiteral("应付款账单")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("1 总店 丙 2026-03-02 40")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("1 总店 丙 2026-03-02 40.00")));
     EXPECT_FALSE(pages[0].contains(QStringLiteral("城东店")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("合计金额： 40")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("合计金额： 40.00")));
 }
 
 struct ExportCase {
@@ -321,13 +320,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, BillExportTest,
                          testing::Values(ExportCase{"Receivables",
                                                     &Tzhangdanchaxun::BitBtn5,
                                                     "应收款账单",
-                                                    {"日期|分店|商家|金额|说明", "2026-03-01|总店|甲|100|货款",
-                                                     "2026-03-05|城东店|甲|7|", "合计条数|2|合计金额|107|"}},
+                                                    {"日期|分店|商家|金额|说明", "2026-03-01|总店|甲|100.00|货款",
+                                                     "2026-03-05|城东店|甲|7.00|", "合计条数|2|合计金额|107.00|"}},
                                          ExportCase{"Payables",
                                                     &Tzhangdanchaxun::BitBtn8,
                                                     "应付款账单",
-                                                    {"日期|分店|商家|金额|说明", "2026-03-04|城东店|甲|60|",
-                                                     "合计条数|1|合计金额|60|"}}),
+                                                    {"日期|分店|商家|金额|说明", "2026-03-04|城东店|甲|60.00|",
+                                                     "合计条数|1|合计金额|60.00|"}}),
                          [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TzhangdanchaxunTest, AFailingReceivablesQueryLeavesThePayablesListAsItWas) {

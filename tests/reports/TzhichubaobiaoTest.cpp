@@ -66,7 +66,7 @@ TEST_F(TzhichubaobiaoTest, EveryShowingResetsTheFiltersAndListsTheWholeJournalBy
     EXPECT_EQ(titles(grid), (QStringList{"日期", "银行账户", "分店", "商家", "金额(元)", "说明", "经手人", "类别"}));
     EXPECT_EQ(widths(grid), (QList<int>{80, 80, 80, 200, 90, 200, 70, 100}));
     EXPECT_EQ(listed(), wholeJournal);
-    EXPECT_EQ(footer(grid), (QStringList{"合计行数", "7", "", "合计金额", "1280.5", "", "", ""}));
+    EXPECT_EQ(footer(grid), (QStringList{"合计行数", "7", "", "合计金额", "1280.50", "", "", ""}));
     EXPECT_EQ(rows(grid, {"分店", "商家", "说明", "经手人", "类别"}).first(),
               QStringLiteral("|||系统管理员|期初应收款收入"));
 
@@ -92,7 +92,7 @@ TEST_F(TzhichubaobiaoTest, EveryShowingResetsTheFiltersAndListsTheWholeJournalBy
     EXPECT_EQ(window->DateTimePicker1->date(), QDate(2026, 3, 4));
     EXPECT_EQ(window->DateTimePicker2->date(), QDate(2026, 3, 4));
     EXPECT_EQ(footer(grid)[1], QStringLiteral("8"));
-    EXPECT_EQ(footer(grid)[4], QStringLiteral("1288.5"));
+    EXPECT_EQ(footer(grid)[4], QStringLiteral("1288.50"));
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
 }
 
@@ -220,7 +220,7 @@ TEST_F(TzhichubaobiaoTest, TransfersSetMerchantAndBranchBackToAll) {
     EXPECT_EQ(window->ComboBox1->currentText(), QStringLiteral("全部商家"));
     EXPECT_EQ(window->ComboBox2->currentText(), QStringLiteral("全部分店"));
     EXPECT_EQ(listed(), (QStringList{"工行账户|2026-03-04|500", "现金账户|2026-03-04|-500"}));
-    EXPECT_EQ(footer(*window->DBGridEh1)[4], QStringLiteral("0"));
+    EXPECT_EQ(footer(*window->DBGridEh1)[4], QStringLiteral("0.00"));
 
     typeOver(*window->ComboBox1, QStringLiteral("乙"));
     window->CheckBox1->setChecked(false);
@@ -258,11 +258,11 @@ TEST_F(TzhichubaobiaoTest, ExportWritesTheFilteredRowsUnderItsDefaultNameThenSay
     ASSERT_EQ(dialogs->fileRequests.size(), 2);
     EXPECT_EQ(dialogs->fileRequests[0].directory, QStringLiteral("银行账户资金收支报表"));
     EXPECT_EQ(dialogs->fileRequests[0].filterIndex, 5);
-    EXPECT_EQ(
-        exportedLines(path(QStringLiteral("收支.txt"))),
-        (QStringList{"日期|银行账户|分店|商家|金额(元)|说明|经手人|类别",
-                     "2026-02-28|工行账户|城东店|甲|250.5||系统管理员|应收款结帐",
-                     "2026-03-01|现金账户|总店|甲|100|货款|系统管理员|应收款结帐", "合计行数|2||合计金额|350.5|||"}));
+    EXPECT_EQ(exportedLines(path(QStringLiteral("收支.txt"))),
+              (QStringList{"日期|银行账户|分店|商家|金额(元)|说明|经手人|类别",
+                           "2026-02-28|工行账户|城东店|甲|250.50||系统管理员|应收款结帐",
+                           "2026-03-01|现金账户|总店|甲|100.00|货款|系统管理员|应收款结帐",
+                           "合计行数|2||合计金额|350.50|||"}));
 }
 
 } // namespace

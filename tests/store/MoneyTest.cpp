@@ -43,6 +43,29 @@ TEST(Money, FormatsAsShortestPlainDecimal) {
               QStringLiteral("-922337203685477.5808"));
 }
 
+// What a person reads: two decimals at least, every digit the amount has; and the same text read back.
+TEST(Money, ShowsAtLeastTwoDecimalsAndReadsBackExactly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"960", "960.00"},  {"4988.6", "4988.60"}, {"12.3456", "12.3456"},
+        {"0", "0.00"},      {"-30.5", "-30.50"},   {"-0.0001", "-0.0001"},
+        {"0.001", "0.001"}, {"-7", "-7.00"},       {"1234567.89", "1234567.89"}};
+    for (const auto& [value, shown] : cases) {
+        const Money money = *Money::parse(QString::fromLatin1(value));
+        EXPECT_EQ(money.toDisplayString(), QString::fromLatin1(shown)) << value;
+        EXPECT_EQ(Money::parse(money.toDisplayString()), money) << value;
+    }
+}
+
+TEST(Money, RoundsToCentsHalfAwayFromZero) {
+    const std::pair<const char*, const char*> cases[] = {{"0.005", "0.01"}, {"0.0049", "0"},     {"-0.005", "-0.01"},
+                                                         {"-0.0049", "0"},  {"12.345", "12.35"}, {"12.3449", "12.34"},
+                                                         {"99.995", "100"}, {"-99.995", "-100"}, {"5", "5"}};
+    for (const auto& [value, rounded] : cases)
+        EXPECT_EQ(Money::parse(QString::fromLatin1(value))->roundedToCents(),
+                  Money::parse(QString::fromLatin1(rounded)))
+            << value;
+}
+
 TEST(Money, SumsExactly) {
     // Totals a double gets wrong: a million cents, and ten dimes.
     Money cents;

@@ -46,4 +46,13 @@ TEST(CaptionButtons, QtFlagsCarryTheSameButtonsAndKeepStayingOnTop) {
     EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
 }
 
+TEST(CaptionButtons, AWindowKeepsTheLastButtonsChosenAndQtFlagsAloneChooseNone) {
+    QDialog window;
+    EXPECT_EQ(ui::captionButtons(&window), std::nullopt);
+    ui::setCaptionButtons(&window, CaptionButton::Close);
+    ui::setCaptionButtons(&window, {});
+    EXPECT_EQ(ui::captionButtons(&window), std::optional(ui::CaptionButtons{}));
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
+}
+
 } // namespace

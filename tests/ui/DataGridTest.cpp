@@ -68,13 +68,37 @@ protected:
 TEST_F(DataGridTest, FooterShowsTextsRowCountAndExactSumUnderItsColumns) {
     EXPECT_EQ(footer(), (QStringList{"合计条数", "", "合计金额", "", ""})) << "closed query";
     open();
-    EXPECT_EQ(footer(), (QStringList{"合计条数", "0", "合计金额", "0", ""})) << "empty result";
+    EXPECT_EQ(footer(), (QStringList{"合计条数", "0", "合计金额", "0.00", ""})) << "empty result";
 
     testing_support::addReceivables(30);
     DM1.ADOQuery8.requery();
-    // 0.25 + 1.25 + … + 29.25
-    EXPECT_EQ(footer(), (QStringList{"合计条数", "30", "合计金额", "442.5", ""}));
+    // 0.25 + 1.25 + … + 29.25, as an accountant writes it
+    EXPECT_EQ(footer(), (QStringList{"合计条数", "30", "合计金额", "442.50", ""}));
     EXPECT_EQ(grid.view()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("金额"));
+}
+
+// Amounts show two decimals at least and every digit they have; the find dialog finds them as shown, and the
+// value under the cell stays exact.
+TEST_F(DataGridTest, AmountsShowAsAccountantsWriteThem) {
+    for (const char* amount : {"960", "4988.6", "12.3456", "-30.5"}) {
+        DM1.ADOall.setSql(
+            Statement("insert into 应收款 (分店,日期,商家,金额,说明) values ('总店','2026-03-01','{m}',{a},'')")
+                .text("m", QString::fromLatin1(amount))
+                .number("a", QString::fromLatin1(amount)));
+        DM1.ADOall.execSql();
+    }
+    open("select * from 应收款 order by rowid");
+    const QAbstractItemModel* shown = grid.view()->model();
+    QStringList cells;
+    for (int row = 0; row < shown->rowCount(); ++row)
+        cells << shown->index(row, 3).data().toString();
+    EXPECT_EQ(cells, (QStringList{"960.00", "4988.60", "12.3456", "-30.50"}));
+    EXPECT_EQ(shown->index(1, 3).data(store::QueryModel::ValueRole).value<store::Money>(),
+              *store::Money::parse("4988.6"));
+    EXPECT_EQ(footer()[3], QStringLiteral("5930.4456"));
+    grid.setCurrentRow(0);
+    EXPECT_TRUE(grid.findNext(QStringLiteral("4988.60"), 3, true));
+    EXPECT_EQ(grid.currentRow(), 1);
 }
 
 TEST_F(DataGridTest, ColumnsShareTheGridWidthInTheirDesignProportions) {

@@ -231,6 +231,13 @@ protected:
         return rows;
     }
 
+    // The chosen row of the list of matches, -1 for none.
+    int chosen() const {
+        const QListView* list = box->matchList();
+        const QModelIndex current = list->currentIndex();
+        return current.isValid() && list->selectionModel()->isSelected(current) ? current.row() : -1;
+    }
+
     QStringList names = listOf({"张三丰", "晨光文具店", "张三", "长沙银行", "中国银行"});
     QWidget window;
     ui::MerchantBox* box = new ui::MerchantBox;
@@ -239,14 +246,14 @@ protected:
     int walks = 0;
 };
 
-TEST_F(MerchantBoxTest, TypingOffersTheMatchesAndEnterTakesOnlyAChosenOne) {
+TEST_F(MerchantBoxTest, TypingOffersTheMatchesWithTheFirstChosenSoEnterTakesIt) {
     QSignalSpy taken(box, &ui::MerchantBox::matchTaken);
     QTest::keyClicks(box, QStringLiteral("cgwj"));
     ASSERT_TRUE(box->matchesShown());
     EXPECT_EQ(shown(), listOf({"晨光文具店"}));
+    EXPECT_EQ(chosen(), 0);
     EXPECT_EQ(reads, 1) << "the names are read once per visit, not per keystroke";
 
-    QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(box->currentText(), QStringLiteral("晨光文具店"));
     EXPECT_FALSE(box->matchesShown());
@@ -254,47 +261,66 @@ TEST_F(MerchantBoxTest, TypingOffersTheMatchesAndEnterTakesOnlyAChosenOne) {
     EXPECT_EQ(walks, 0) << "taking a match is not yet the Enter of the walk";
     EXPECT_EQ(QApplication::focusWidget(), box);
 
-    // Nothing chosen: Enter closes the list, the typed text stands and the walk goes on.
+    // Down chooses the next match.
     box->setEditText({});
     QTest::keyClicks(box, QStringLiteral("yh"));
     ASSERT_TRUE(box->matchesShown());
     EXPECT_EQ(shown(), listOf({"长沙银行", "中国银行"}));
+    EXPECT_EQ(chosen(), 0) << "each keystroke chooses the first match again";
+    QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(box->currentText(), QStringLiteral("yh"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("中国银行"));
+    EXPECT_EQ(taken.count(), 2);
+
+    // Han characters come from an input method: the exact match comes first and is the one chosen. The box
+    // holds it already, so Enter goes on with the walk at once.
+    box->setEditText({});
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("张三"));
+    QApplication::sendEvent(box, &typed);
+    EXPECT_EQ(shown(), listOf({"张三", "张三丰"}));
+    EXPECT_EQ(chosen(), 0);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("张三"));
     EXPECT_FALSE(box->matchesShown());
     EXPECT_EQ(walks, 1);
-    EXPECT_EQ(QApplication::focusWidget(), next);
-    EXPECT_EQ(taken.count(), 1);
+    EXPECT_EQ(taken.count(), 2);
 }
 
 TEST_F(MerchantBoxTest, UpLeavesTheListAndEscapeClosesItKeepingTheText) {
     QTest::keyClicks(box, QStringLiteral("zhangsan"));
     EXPECT_EQ(shown(), listOf({"张三", "张三丰"}));
     QTest::keyClick(box, Qt::Key_Down);
-    QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Down); // stays on the last
+    EXPECT_EQ(chosen(), 1);
     QTest::keyClick(box, Qt::Key_Up);
-    QTest::keyClick(box, Qt::Key_Up); // back to nothing chosen
+    QTest::keyClick(box, Qt::Key_Up); // above the first: nothing chosen
+    EXPECT_EQ(chosen(), -1);
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(box->currentText(), QStringLiteral("zhangsan"));
+    EXPECT_FALSE(box->matchesShown());
     EXPECT_EQ(walks, 1);
+    EXPECT_EQ(QApplication::focusWidget(), next);
 
+    // Escape closes the list and keeps the text; the next Enter walks on with it.
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, QStringLiteral("n"));
     ASSERT_TRUE(box->matchesShown());
-    QTest::keyClick(box, Qt::Key_Down);
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_FALSE(box->matchesShown());
     EXPECT_EQ(box->currentText(), QStringLiteral("zhangsan"));
     EXPECT_EQ(walks, 1);
+    EXPECT_TRUE(window.isVisible()) << "Escape went no further than the list";
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("zhangsan"));
+    EXPECT_EQ(walks, 2);
 
-    // Han characters come from an input method. An exact match comes first; clicking a row takes it.
+    // Clicking a row takes it.
+    box->setFocus();
     box->setEditText({});
-    QInputMethodEvent typed;
-    typed.setCommitString(QStringLiteral("张三"));
-    QApplication::sendEvent(box, &typed);
-    EXPECT_EQ(shown(), listOf({"张三", "张三丰"}));
+    QTest::keyClicks(box, QStringLiteral("zs"));
+    ASSERT_EQ(shown(), listOf({"张三", "张三丰", "长沙银行"}));
     QListView* list = box->matchList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
     EXPECT_EQ(box->currentText(), QStringLiteral("张三丰"));
@@ -320,6 +346,16 @@ TEST_F(MerchantBoxTest, NoMatchOrNothingTypedShowsNoListAndEachVisitReadsTheName
     // The box's own list: every name the typed text finds, in Chinese order.
     EXPECT_EQ(box->namesFound({}), listOf({"晨光文具店", "新桥五金", "张三", "张三丰", "长沙银行", "中国银行"}));
     EXPECT_EQ(box->namesFound(QStringLiteral("zs")), listOf({"张三", "张三丰", "长沙银行"})) << "长 also reads zhang";
+
+    // A text that finds nothing stands as typed, and Enter walks on with it.
+    box->setFocus();
+    box->setEditText({});
+    QTest::keyClicks(box, QStringLiteral("qqq"));
+    EXPECT_FALSE(box->matchesShown());
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->currentText(), QStringLiteral("qqq"));
+    EXPECT_EQ(walks, 1);
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 } // namespace

@@ -249,7 +249,7 @@ QString outwardFault(const QString& file) {
 } // namespace
 
 QString backupFolder() {
-    return store::programPath(QStringLiteral("backup"));
+    return store::dataPath(QStringLiteral("backup"));
 }
 
 QString exitBackupPath(QDate day) {

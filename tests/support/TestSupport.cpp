@@ -13,6 +13,7 @@ namespace testing_support {
 void ProgramFolderTest::SetUp() {
     ASSERT_TRUE(folder.isValid());
     store::setProgramFolder(folder.path());
+    store::setDataFolder(folder.path());
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs = scripted.get();
     previousDialogs_ = ui::installDialogs(std::move(scripted));

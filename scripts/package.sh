@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build=build-release
+# Paths relative to the project folder, so a fresh clone (CI) reuses what another clone compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQANDREL_TESTS=OFF -DQANDREL_BENCH=OFF
 cmake --build "$build"
 rm -f "$build"/package/qandrel_*.deb

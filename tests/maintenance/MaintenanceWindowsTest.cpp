@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -290,6 +291,21 @@ TEST_P(AdministratorCommands, RefuseOthersAndStopAtAnyCancel) {
 
 INSTANTIATE_TEST_SUITE_P(Items, AdministratorCommands, testing::ValuesIn(administratorCommands),
                          [](const auto& info) { return std::string(info.param.item); });
+
+TEST_F(Maintenance, BackupAndRestoreDialogsOpenInTheBackupFolderMadeWhenMissing) {
+    ASSERT_FALSE(QDir(path(QStringLiteral("backup"))).exists()); // new books, not yet closed once
+    dialogs->nextFile(std::nullopt);
+    ui::clickMenuItem(QStringLiteral("N3"));
+    dialogs->answer({true, true, true});
+    dialogs->nextFile(std::nullopt);
+    ui::clickMenuItem(QStringLiteral("N29"));
+
+    ASSERT_EQ(dialogs->fileRequests.size(), 2);
+    EXPECT_EQ(QFileInfo(dialogs->fileRequests[0].directory).path(), path(QStringLiteral("backup")));
+    EXPECT_EQ(dialogs->fileRequests[1].directory, path(QStringLiteral("backup")));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("backup"))).isDir());
+    EXPECT_EQ(programEnds, 0);
+}
 
 TEST_F(Maintenance, RestoreRefusesAFileThatIsNoLedgerAndTheProgramGoesOn) {
     addMerchant(QStringLiteral("甲"));

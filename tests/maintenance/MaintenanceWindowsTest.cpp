@@ -30,9 +30,11 @@ using Outcome = maintenance::FileCheck::Outcome;
 
 namespace {
 
-const QString exitPrompt = QStringLiteral("   \n    退出系统前软件已经自动进行数据备份！备份文件名称为当前日期，\n"
-                                          "备份文件存放地址为软件安装目录下的“backup”文件夹下。您还需要再\n"
-                                          "次手动备份，以便保留备份文件副本吗？");
+QString exitPrompt(const QString& backupFolder) {
+    return QStringLiteral("   \n    退出系统前软件已经自动进行数据备份！备份文件名称为当前日期，\n"
+                          "备份文件存放在“%1”文件夹中。\n您还需要再次手动备份，以便保留备份文件副本吗？")
+        .arg(backupFolder);
+}
 const QString backupDone =
     QStringLiteral("备份数据成功！说明：备份产生的文件是无法打开的，作用是如果电脑或软件出了问题，"
                    "可以重新安装软件后恢复备份，没有问题就把备份保留，不用处理！");
@@ -68,9 +70,10 @@ protected:
     }
     // Lets the exit backup prompt be answered with one of its buttons (or closed with its close box).
     void answerPrompt(const char* button) {
-        dialogs->onModal(QStringLiteral("Tbeifentishi"), [button](QDialog& window) {
+        dialogs->onModal(QStringLiteral("Tbeifentishi"), [this, button](QDialog& window) {
             EXPECT_EQ(window.windowTitle(), QStringLiteral("退出备份提示"));
-            EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(), exitPrompt);
+            EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                      exitPrompt(path(QStringLiteral("backup"))));
             if (button)
                 window.findChild<QPushButton*>(QString::fromLatin1(button))->click();
             else

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "store/ProgramFolder.h"
+
 #include <QDir>
 
 namespace app {
@@ -25,7 +27,7 @@ SingleInstance::SingleInstance(const QString& lockPath)
 }
 
 QString SingleInstance::defaultLockPath() {
-    return QDir::temp().filePath(QStringLiteral("qandrelsolo.lock"));
+    return store::dataPath(QStringLiteral("qandrelsolo.lock"));
 }
 
 } // namespace app

@@ -6,8 +6,10 @@
 
 namespace app {
 
-// Marks the running copy, machine-wide, with a lock file named after "qandrelsolo". A lock left behind by a
-// process that has died is taken over, so a crash never blocks the next start.
+// Marks the running copy with a lock file named after "qandrelsolo" in the data folder: one copy per set of
+// books. A machine-wide mark would let one user's running copy silently stop another user, who has books of
+// their own, from starting. A lock left behind by a process that has died is taken over, so a crash never
+// blocks the next start.
 class SingleInstance {
 public:
     enum class State { First, AnotherCopyRuns, Failed };

@@ -1,5 +1,8 @@
 #include "app/Tguanyu.h"
 
+#include "store/ProgramFolder.h"
+
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,16 +26,32 @@ Tguanyu::Tguanyu(QWidget* parent)
     auto* version = new QLabel(QStringLiteral("程序版本：6.8"));
     version->setObjectName(QStringLiteral("Label2"));
 
+    // Where the books are, so a user can find them to copy or back up by hand, and where the import
+    // template and the help document lie.
+    const auto folderLabel = [](const char* name, const QString& caption, const QString& folder) {
+        auto* label = new QLabel(caption + QDir::toNativeSeparators(QDir::cleanPath(folder)));
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    auto* books = folderLabel("Label3", QStringLiteral("账本文件夹："), store::dataFolder());
+    auto* program = folderLabel("Label4", QStringLiteral("程序文件夹："), store::programFolder());
+
     auto* texts = new QVBoxLayout;
     texts->addStretch();
     texts->addWidget(title);
     texts->addWidget(version);
     texts->addStretch();
-    auto* layout = new QHBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(20);
+    top->addWidget(picture);
+    top->addLayout(texts);
+    top->addStretch();
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 28, 20);
-    layout->setSpacing(20);
-    layout->addWidget(picture);
-    layout->addLayout(texts);
+    layout->setSpacing(12);
+    layout->addLayout(top);
+    layout->addWidget(books);
+    layout->addWidget(program);
     setFixedSize(sizeHint());
 }
 

@@ -1,6 +1,7 @@
 #include "app/AppWindows.h"
 #include "app/SingleInstance.h"
 #include "app/TMAIN.h"
+#include "store/ProgramFolder.h"
 #include "store/TDM1.h"
 #include "ui/Dialogs.h"
 #include "ui/Startup.h"
@@ -28,7 +29,14 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qandrel"));
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.qandrel.Qandrel"));
 
+    // The books' folder comes first: the running-copy mark, the settings and the ledger all live in it.
+    if (const QString error = store::createDataFolder(); !error.isEmpty()) {
+        ui::tell(error, QStringLiteral("错误"), ui::Icon::Error);
+        return 1;
+    }
     const app::SingleInstance instance;
     if (instance.state() == app::SingleInstance::State::AnotherCopyRuns)
         return 0;

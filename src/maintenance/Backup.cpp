@@ -468,7 +468,7 @@ FileCheck refuse(const QString& reason) {
 } // namespace
 
 QString backupFolder() {
-    return store::programPath(QStringLiteral("backup"));
+    return store::dataPath(QStringLiteral("backup"));
 }
 
 QString exitBackupPath(QDate day) {

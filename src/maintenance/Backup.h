@@ -10,7 +10,7 @@ struct sqlite3;
 
 namespace maintenance {
 
-// Where backups go, all in the program folder's backup/ folder.
+// Where backups go, all in the data folder's backup/ folder (store/ProgramFolder.h).
 QString backupFolder();
 // backup/yyyy-MM-dd.bak: one per day, the last exit of a day replacing the earlier ones.
 QString exitBackupPath(QDate day);

@@ -86,8 +86,15 @@ QString refusalText(const QString& reason) {
     return QStringLiteral("所选文件不是有效的账本备份，未做任何更改！\n原因：%1").arg(reason);
 }
 
+// The backup and restore dialogs open in the backup folder, which a new set of books does not have until its
+// first exit: without it they would open wherever the program happened to start.
+void makeBackupFolder() {
+    QDir().mkpath(backupFolder());
+}
+
 void N3Click() {
     Windows& state = windows();
+    makeBackupFolder();
     const auto chosen = ui::saveFileName({QStringLiteral("数据备份"), state.backupName, backupFilter, 1, false});
     if (!chosen || chosen->fileName.isEmpty())
         return;
@@ -115,6 +122,7 @@ void N29Click() {
              QStringLiteral("为了防止错误操作，第三次进行核对：确实进行数据库恢复？如果进行本项操作，将要覆盖原来数据库"
                             "中所有的数据！该操作不可恢复(只有系统管理员可以进行此操作)！")}))
         return;
+    makeBackupFolder();
     const auto chosen = ui::openFileName({QStringLiteral("数据恢复"), backupFolder(), backupFilter, 1, false});
     if (!chosen || chosen->fileName.isEmpty())
         return;

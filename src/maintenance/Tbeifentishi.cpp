@@ -1,8 +1,10 @@
 #include "maintenance/Tbeifentishi.h"
 
+#include "maintenance/Backup.h"
 #include "ui/Handler.h"
 #include "ui/WindowParts.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,9 +18,11 @@ Tbeifentishi::Tbeifentishi(QWidget* parent)
     setObjectName(QStringLiteral("Tbeifentishi"));
     setWindowTitle(QStringLiteral("退出备份提示"));
 
+    // The backups are with the books, which an installed program keeps apart from itself: name the folder.
     Label1 = named(new QLabel(QStringLiteral("   \n    退出系统前软件已经自动进行数据备份！备份文件名称为当前日期，\n"
-                                             "备份文件存放地址为软件安装目录下的“backup”文件夹下。您还需要再\n"
-                                             "次手动备份，以便保留备份文件副本吗？")),
+                                             "备份文件存放在“%1”文件夹中。\n您还需要再"
+                                             "次手动备份，以便保留备份文件副本吗？")
+                                  .arg(QDir::toNativeSeparators(backupFolder()))),
                    "Label1");
     BitBtn1 = named(new QPushButton(QStringLiteral("再次备份")), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("不手动备份")), "BitBtn2");

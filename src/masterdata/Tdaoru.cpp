@@ -41,9 +41,12 @@ Tdaoru::Tdaoru(QWidget* parent)
     setObjectName(QStringLiteral("Tdaoru"));
     setWindowTitle(QStringLiteral("导入供应商客户档案"));
 
-    Label16->setText(QStringLiteral("  1、可以从EXCEL文件中批量导入商家档案。\n"
-                                    "  2、EXCEL文件的格式请严格按照软件安装目录下的“商家档案.xls”文件的格式编辑，\n"
-                                    "否则格式不正确，无法导入。"));
+    // The installed program folder is not one a user browses to, so its path is given.
+    Label16->setText(
+        QStringLiteral("  1、可以从EXCEL文件中批量导入商家档案。\n"
+                       "  2、EXCEL文件的格式请严格按照软件安装目录（%1）下的“商家档案.xls”文件的格式编辑，\n"
+                       "否则格式不正确，无法导入。")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(store::programFolder()))));
     Label16->setStyleSheet(QStringLiteral("color: red;"));
     QFont linkFont = Label3->font();
     linkFont.setBold(true);

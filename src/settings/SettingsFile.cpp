@@ -156,7 +156,7 @@ QByteArray withIniValue(const QByteArray& content, const QString& section, const
 }
 
 QString settingsFilePath() {
-    return store::programPath(QStringLiteral("myini.ini"));
+    return store::dataPath(QStringLiteral("myini.ini"));
 }
 
 QString readSetting(const QString& key, const QString& defaultValue) {

@@ -7,9 +7,9 @@
 
 namespace settings {
 
-// The INI settings file myini.ini beside the program, section 程序参数. Every reader and writer opens the
-// file, reads or writes one key and closes it again, so nothing is cached. Files written by other
-// programs may be GBK or UTF-8; we write GB18030, which reads as GBK and keeps every character.
+// The INI settings file myini.ini in the data folder (store/ProgramFolder.h), section 程序参数. Every reader and writer
+// opens the file, reads or writes one key and closes it again, so nothing is cached. Files written by other programs
+// may be GBK or UTF-8; we write GB18030, which reads as GBK and keeps every character.
 QString settingsFilePath();
 QString readSetting(const QString& key, const QString& defaultValue);
 // Returns false when the file cannot be written; callers go on as if it had been.

@@ -6,6 +6,7 @@
 #include "app/TMAIN.h"
 #include "settings/SettingsFile.h"
 #include "settings/Tbeijing.h"
+#include "store/ProgramFolder.h"
 #include "store/TDM1.h"
 #include "ui/MainWindowHooks.h"
 #include "ui/MenuRegistry.h"
@@ -206,16 +207,20 @@ TEST_F(MainWindow, DisplaySettingsChangeTheMainWindowAtOnceAndSurviveARestart) {
     EXPECT_TRUE(restarted.TMAIN_->Label1->isHidden());
 }
 
-TEST_F(MainWindow, AboutBoxClosesOnAClick) {
+TEST_F(MainWindow, AboutBoxNamesTheFoldersAndClosesOnAClick) {
+    // The books apart from the program, as in an installed copy.
+    store::setDataFolder(path("books"));
     app::AppWindows windows;
-    dialogs->onModal("Tguanyu", [](QDialog& window) {
+    dialogs->onModal("Tguanyu", [this](QDialog& window) {
         EXPECT_EQ(window.windowTitle(), QStringLiteral("关于本软件"));
         QStringList texts;
         for (const QLabel* label : window.findChildren<QLabel*>())
             texts << label->text();
         EXPECT_TRUE(texts.contains("Qandrel"));
         EXPECT_TRUE(texts.contains("程序版本：6.8"));
-        QTest::mouseClick(window.findChild<QLabel*>("Label2"), Qt::LeftButton);
+        EXPECT_TRUE(texts.contains(QStringLiteral("账本文件夹：") + path("books"))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("程序文件夹：") + folder.path())) << texts.join('|').toStdString();
+        QTest::mouseClick(window.findChild<QLabel*>("Label3"), Qt::LeftButton);
         EXPECT_EQ(window.result(), QDialog::Accepted);
     });
     ui::clickMenuItem("N19");

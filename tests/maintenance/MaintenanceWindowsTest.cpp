@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -29,9 +30,11 @@ using Outcome = maintenance::FileCheck::Outcome;
 
 namespace {
 
-const QString exitPrompt = QStringLiteral("   \n    退出系统前软件已经自动进行数据备份！备份文件名称为当前日期，\n"
-                                          "备份文件存放地址为软件安装目录下的“backup”文件夹下。您还需要再\n"
-                                          "次手动备份，以便保留备份文件副本吗？");
+QString exitPrompt(const QString& backupFolder) {
+    return QStringLiteral("   \n    退出系统前软件已经自动进行数据备份！备份文件名称为当前日期，\n"
+                          "备份文件存放在“%1”文件夹中。\n您还需要再次手动备份，以便保留备份文件副本吗？")
+        .arg(backupFolder);
+}
 const QString backupDone =
     QStringLiteral("备份数据成功！说明：备份产生的文件是无法打开的，作用是如果电脑或软件出了问题，"
                    "可以重新安装软件后恢复备份，没有问题就把备份保留，不用处理！");
@@ -67,9 +70,10 @@ protected:
     }
     // Lets the exit backup prompt be answered with one of its buttons (or closed with its close box).
     void answerPrompt(const char* button) {
-        dialogs->onModal(QStringLiteral("Tbeifentishi"), [button](QDialog& window) {
+        dialogs->onModal(QStringLiteral("Tbeifentishi"), [this, button](QDialog& window) {
             EXPECT_EQ(window.windowTitle(), QStringLiteral("退出备份提示"));
-            EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(), exitPrompt);
+            EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+                      exitPrompt(path(QStringLiteral("backup"))));
             if (button)
                 window.findChild<QPushButton*>(QString::fromLatin1(button))->click();
             else
@@ -310,6 +314,21 @@ TEST_P(AdministratorCommands, RefuseOthersAndStopAtAnyCancel) {
 
 INSTANTIATE_TEST_SUITE_P(Items, AdministratorCommands, testing::ValuesIn(administratorCommands),
                          [](const auto& info) { return std::string(info.param.item); });
+
+TEST_F(Maintenance, BackupAndRestoreDialogsOpenInTheBackupFolderMadeWhenMissing) {
+    ASSERT_FALSE(QDir(path(QStringLiteral("backup"))).exists()); // new books, not yet closed once
+    dialogs->nextFile(std::nullopt);
+    ui::clickMenuItem(QStringLiteral("N3"));
+    dialogs->answer({true, true, true});
+    dialogs->nextFile(std::nullopt);
+    ui::clickMenuItem(QStringLiteral("N29"));
+
+    ASSERT_EQ(dialogs->fileRequests.size(), 2);
+    EXPECT_EQ(QFileInfo(dialogs->fileRequests[0].directory).path(), path(QStringLiteral("backup")));
+    EXPECT_EQ(dialogs->fileRequests[1].directory, path(QStringLiteral("backup")));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("backup"))).isDir());
+    EXPECT_EQ(programEnds, 0);
+}
 
 TEST_F(Maintenance, RestoreRefusesAFileThatIsNoLedgerAndTheProgramGoesOn) {
     addMerchant(QStringLiteral("甲"));

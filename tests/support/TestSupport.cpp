@@ -65,6 +65,7 @@ void runOnServer(const store::ServerLocation& location, const QStringList& state
 void ProgramFolderTest::SetUp() {
     ASSERT_TRUE(folder.isValid());
     store::setProgramFolder(folder.path());
+    store::setDataFolder(folder.path());
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs = scripted.get();
     previousDialogs_ = ui::installDialogs(std::move(scripted));

@@ -12,8 +12,8 @@
 
 namespace testing_support {
 
-// A throwaway program folder with a fresh ledger open in DM1, the scripted dialogs installed and the clock
-// fixed at 2026-03-04 09:30:00.
+// A throwaway program folder, also holding the books, with a fresh ledger open in DM1, the scripted dialogs installed
+// and the clock fixed at 2026-03-04 09:30:00.
 class ProgramFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;

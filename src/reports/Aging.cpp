@@ -48,7 +48,7 @@ QString figures(const AgingFilter& filter, bool oneMerchant) {
     for (std::size_t i = 0; i < ageBuckets.size(); ++i) {
         QString when;
         if (i + 1 == ageBuckets.size()) // also an undated entry, whose comparisons are NULL
-            when = QStringLiteral("not coalesce(e.日期>='{bucketEnd%1}',0)").arg(i - 1);
+            when = QStringLiteral("(e.日期 is null or e.日期<'{bucketEnd%1}')").arg(i - 1);
         else if (i == 0)
             when = QStringLiteral("e.日期>='{bucketEnd0}'");
         else

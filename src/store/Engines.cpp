@@ -3,6 +3,8 @@
 #include "store/DbError.h"
 #include "store/ErrorText.h"
 
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -137,18 +139,34 @@ private:
 class ServerCursor final : public Cursor {
 public:
     ServerCursor(const QSqlDatabase& db, const QString& sql)
-        : query_(db) {
+        : query_(db)
+        , sql_(sql) {
         query_.setForwardOnly(true);
         query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!query_.prepare(sql))
-            throw databaseError(query_.lastError(), Dialect::Postgres);
     }
 
     void run(const QVariantList& bindings) override {
-        for (int i = 0; i < bindings.size(); ++i)
-            query_.bindValue(i, bindings[i].typeId() == QMetaType::ULongLong ? QVariant(bindings[i].toLongLong())
-                                                                             : bindings[i]);
-        if (!query_.exec())
+        // The server prepares only queries and changes of rows: a statement without values, such as a temporary
+        // table being made, runs as it stands.
+        static const QRegularExpression definition(QStringLiteral(R"(^\s*(create|alter|drop)\b)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        bool ran = false;
+        if (bindings.isEmpty() && !prepared_) {
+            ran = query_.exec(sql_);
+        } else if (definition.match(sql_).hasMatch()) {
+            // Nor can it prepare a definition, such as a temporary table made from a query: its values are
+            // written in as the driver escapes them.
+            ran = query_.exec(inlined(bindings));
+        } else {
+            if (!prepared_ && !query_.prepare(sql_))
+                throw databaseError(query_.lastError(), Dialect::Postgres);
+            prepared_ = true;
+            for (int i = 0; i < bindings.size(); ++i)
+                query_.bindValue(i, bindings[i].typeId() == QMetaType::ULongLong ? QVariant(bindings[i].toLongLong())
+                                                                                 : bindings[i]);
+            ran = query_.exec();
+        }
+        if (!ran)
             throw databaseError(query_.lastError(), Dialect::Postgres);
         record_ = query_.record();
     }
@@ -213,7 +231,28 @@ public:
     qint64 rowsAffected() const override { return query_.numRowsAffected(); }
 
 private:
+    QString inlined(const QVariantList& bindings) const {
+        QString sql;
+        qsizetype next = 0;
+        bool inLiteral = false;
+        for (const QChar c : sql_) {
+            if (c == u'\'')
+                inLiteral = !inLiteral;
+            if (c != u'?' || inLiteral || next >= bindings.size()) {
+                sql += c;
+                continue;
+            }
+            const QVariant& value = bindings[next++];
+            QSqlField field(QString(), value.isNull() ? QMetaType::fromType<QString>() : value.metaType());
+            field.setValue(value);
+            sql += query_.driver()->formatValue(field);
+        }
+        return sql;
+    }
+
     QSqlQuery query_;
+    QString sql_;
+    bool prepared_ = false;
     QSqlRecord record_;
 };
 

@@ -3,7 +3,9 @@
 #include "store/Schema.h"
 
 #include <QDate>
+#include <QList>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace store::JetSql {
 
@@ -59,6 +61,67 @@ QString common(const QString& statement, const auto& more) {
     });
 }
 
+// SQLite sorts NULL before every value, the server after: each term of every "order by" says where NULL goes,
+// so both engines list the same rows in the same order.
+QString nullsAsSqlite(const QString& sql) {
+    // The statement with literals and quoted names blanked, so keywords and commas found are the statement's own.
+    QString masked = sql;
+    QChar closing;
+    for (qsizetype i = 0; i < masked.size(); ++i) {
+        const QChar c = sql[i];
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+            masked[i] = u' ';
+        } else if (c == u'\'' || c == u'"') {
+            closing = c;
+            masked[i] = u' ';
+        }
+    }
+    static const QRegularExpression orderBy = word(R"(\border\s+by\b)");
+    static const QRegularExpression clauseEnd = word(R"(^\s*(limit|offset)\b)");
+    static const QRegularExpression descending = word(R"(\bdesc\s*$)");
+    static const QRegularExpression hasNulls = word(R"(\bnulls\b)");
+    // Where each term ends, and what it gets there, collected first and applied from the back.
+    QList<std::pair<qsizetype, QString>> insertions;
+    for (auto it = orderBy.globalMatch(masked); it.hasNext();) {
+        const auto match = it.next();
+        int depth = 0;
+        qsizetype termStart = match.capturedEnd();
+        auto endTerm = [&](qsizetype end) {
+            const QString term = masked.mid(termStart, end - termStart);
+            if (!term.trimmed().isEmpty() && !hasNulls.match(term).hasMatch()) {
+                qsizetype at = end;
+                while (at > termStart && sql[at - 1].isSpace())
+                    --at;
+                insertions.append({at, descending.match(term).hasMatch() ? QStringLiteral(" nulls last")
+                                                                         : QStringLiteral(" nulls first")});
+            }
+            termStart = end + 1;
+        };
+        qsizetype i = match.capturedEnd();
+        for (; i < masked.size(); ++i) {
+            const QChar c = masked[i];
+            if (c == u'(') {
+                ++depth;
+            } else if (c == u')') {
+                if (depth-- == 0)
+                    break;
+            } else if (depth == 0 && c == u',') {
+                endTerm(i);
+            } else if (depth == 0 && clauseEnd.match(masked.mid(i, 8)).hasMatch() && masked[i - 1].isSpace()) {
+                break;
+            }
+        }
+        endTerm(i);
+    }
+    std::sort(insertions.begin(), insertions.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QString result = sql;
+    for (const auto& [at, text] : insertions)
+        result.insert(at, text);
+    return result;
+}
+
 } // namespace
 
 QString toSqlite(const QString& statement) {
@@ -76,6 +139,8 @@ QString toPostgres(const QString& statement) {
     static const QRegularExpression ifnull = word(R"((?<![\w"])ifnull\s*\()");
     static const QRegularExpression instr = word(R"((?<![\w"])instr\s*\()");
     static const QRegularExpression julianday = word(R"((?<![\w"])julianday\s*\(([^()]*)\))");
+    // "and +t.x=…" keeps SQLite from an index; the server has no unary plus for text and plans on its own.
+    static const QRegularExpression unaryPlus = word(R"(\b(and|or|where|not)\s+\+(?=[\w"]))");
     // The dialect's pattern search ignores case, as SQLite's does for Latin letters.
     static const QRegularExpression like = word(R"((?<![\w"])like(?![\w"]))");
     static const QRegularExpression selectAll =
@@ -90,6 +155,7 @@ QString toPostgres(const QString& statement) {
         part.replace(instr, QStringLiteral("strpos("));
         part.replace(julianday, QStringLiteral("((\\1)::date - date '2000-01-01')"));
         part.replace(like, QStringLiteral("ilike"));
+        part.replace(unaryPlus, QStringLiteral("\\1 "));
         // A ledger table's own columns only: the row key the server adds stays out of "select *".
         QString result;
         qsizetype last = 0;
@@ -110,7 +176,7 @@ QString toPostgres(const QString& statement) {
 }
 
 QString toDialect(const QString& statement, Dialect dialect) {
-    return dialect == Dialect::Sqlite ? toSqlite(statement) : toPostgres(statement);
+    return dialect == Dialect::Sqlite ? toSqlite(statement) : nullsAsSqlite(toPostgres(statement));
 }
 
 } // namespace store::JetSql

@@ -118,10 +118,10 @@ QueryModel::Shape QueryModel::shapeOf(const Statement& statement) const {
     QStringList forward;
     QStringList reverse;
     if (order.hasMatch()) {
-        static const QRegularExpression term(QStringLiteral(R"(^\s*(.+?)(?:\s+(asc|desc))?\s*$)"),
-                                             QRegularExpression::CaseInsensitiveOption |
-                                                 QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression unusual(QStringLiteral(R"(\b(collate|nulls)\b)"),
+        static const QRegularExpression term(
+            QStringLiteral(R"(^\s*(.+?)(?:\s+(asc|desc))?(?:\s+nulls\s+(first|last))?\s*$)"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression unusual(QStringLiteral(R"(\bcollate\b)"),
                                                 QRegularExpression::CaseInsensitiveOption);
         const qsizetype clauseStart = order.capturedEnd();
         const QString maskedClause = masked.mid(clauseStart);
@@ -135,8 +135,15 @@ QueryModel::Shape QueryModel::shapeOf(const Statement& statement) const {
             if (!parts.hasMatch())
                 return shape;
             const bool descending = parts.captured(2).compare(QStringLiteral("desc"), Qt::CaseInsensitive) == 0;
-            forward << parts.captured(1) + (descending ? QStringLiteral(" desc") : QString());
-            reverse << parts.captured(1) + (descending ? QString() : QStringLiteral(" desc"));
+            // Where NULL goes, when the statement says it, turns round with the order.
+            const QString nulls = parts.captured(3).toLower();
+            const QString nullsForward = nulls.isEmpty() ? QString() : QStringLiteral(" nulls ") + nulls;
+            const QString nullsReverse = nulls.isEmpty()
+                                             ? QString()
+                                             : (nulls == QLatin1String("first") ? QStringLiteral(" nulls last")
+                                                                                : QStringLiteral(" nulls first"));
+            forward << parts.captured(1) + (descending ? QStringLiteral(" desc") : QString()) + nullsForward;
+            reverse << parts.captured(1) + (descending ? QString() : QStringLiteral(" desc")) + nullsReverse;
             termStart = i + 1;
         }
     }
@@ -225,9 +232,12 @@ void QueryModel::computeFooterFigures() {
 
 QString QueryModel::orderClause(bool withRowid) const {
     QStringList terms;
+    // NULL comes first in ascending order on both engines, as SQLite has it.
+    const bool server = connection_.isServer();
     for (const SortKey& key : sortKeys_)
-        terms << quoted(key.field) +
-                     (key.order == Qt::AscendingOrder ? QStringLiteral(" asc") : QStringLiteral(" desc"));
+        terms << quoted(key.field) + (key.order == Qt::AscendingOrder
+                                          ? (server ? QStringLiteral(" asc nulls first") : QStringLiteral(" asc"))
+                                          : (server ? QStringLiteral(" desc nulls last") : QStringLiteral(" desc")));
     // Rows of equal keys keep one fixed order, so every page and every export agree.
     if (withRowid)
         terms << quoted(rowidColumn);

@@ -59,6 +59,9 @@ const Migration migrations[] = {
          {"create index if not exists 应收款_日期商家 on 应收款 (日期, 商家)"},
          {"create index if not exists 应付款_日期商家 on 应付款 (日期, 商家)"},
          {"create index if not exists 日常支出_提款人日期 on 日常支出记录 (提款人, 日期)"},
+         // Chinese order on the server: ICU's pinyin order, capitals first where names differ only in case, as
+         // the program sorts lists itself.
+         {"create collation if not exists qandrel_chinese (provider = icu, locale = 'zh-u-kf-upper')", Only::Server},
      }},
     {2,
      {
@@ -83,9 +86,10 @@ const Migration migrations[] = {
          {"create index if not exists 日常支出_说明 on 日常支出记录 (支出说明)"},
          {"create index if not exists 日常支出_分店 on 日常支出记录 (分店)"},
          {"create index if not exists 日常支出_账户 on 日常支出记录 (银行账户)"},
-         // A ledger with years of rows gets its statistics now, so the planner picks among the indexes well.
+         // A ledger with years of rows gets its statistics now, so the planner picks among the indexes well
+         // (a server gathers its own, and "analyze" there would reach every other database object too).
          {"pragma analysis_limit = 400", Only::Embedded},
-         {"analyze"},
+         {"analyze", Only::Embedded},
      }},
 };
 

@@ -105,7 +105,7 @@ QString Statement::render(std::optional<Dialect> engine, QVariantList* bindings)
                 return value.value.toString();
             // The embedded ledger's collation is registered by the connection; the server has ICU's.
             return column + (*engine == Dialect::Sqlite ? QStringLiteral(" collate pinyin")
-                                                        : QStringLiteral(" collate \"zh-x-icu\""));
+                                                        : QStringLiteral(" collate qandrel_chinese"));
         }
         if (value.kind == Kind::TextList) {
             const QStringList list = value.value.toStringList();

@@ -9,11 +9,7 @@ namespace funds_testing {
 // A fresh ledger with helpers to write and read the rows the funds windows deal with.
 class FundsTest : public testing_support::ProgramFolderTest {
 protected:
-    static void run(const QString& sql) {
-        store::DM1.ADOall.close();
-        store::DM1.ADOall.setSql(store::Statement(sql));
-        store::DM1.ADOall.execSql();
-    }
+    static void run(const QString& sql) { testing_support::execute(sql); }
     static void addAccount(const QString& name) {
         store::DM1.ADOall.setSql(store::Statement("insert into 银行账户([银行账户]) values('{n}')").text("n", name));
         store::DM1.ADOall.execSql();

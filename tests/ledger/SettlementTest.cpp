@@ -111,10 +111,9 @@ TEST_P(SettlementOperations, BatchSettlesEveryRowAtItsFullAmountWithoutRemark) {
 TEST_P(SettlementOperations, AFailureInTheMiddleOfABatchLeavesTheLedgerAsItWas) {
     const QList<ChosenEntry> chosen = {addEntry("甲", "1"), addEntry("乙", "2"), addEntry("丙", "3")};
     const QStringList before = entries();
-    DM1.ADOall.setSql(
-        Statement("create temp trigger third_fails before insert on 应收款还款记录 "
-                  "when (select count(*) from 应收款还款记录) = 2 begin select raise(abort, '磁盘已满'); end"));
-    DM1.ADOall.execSql();
+    testing_support::execute(
+        "create temp trigger third_fails before insert on 应收款还款记录 "
+        "when (select count(*) from 应收款还款记录) = 2 begin select raise(abort, '磁盘已满'); end");
     try {
         ledger::settleEntries(side(), chosen, QStringLiteral("银行"), QDate(2026, 3, 4), QStringLiteral("张三"));
         FAIL() << "no error";

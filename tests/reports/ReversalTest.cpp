@@ -22,9 +22,7 @@ Money yuan(const char* text) {
 }
 
 void run(const QString& sql) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(Statement(sql));
-    DM1.ADOall.execSql();
+    testing_support::execute(sql);
 }
 
 struct Side {

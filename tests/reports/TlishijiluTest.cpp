@@ -34,9 +34,7 @@ QString utf8(const char* text) {
 }
 
 void run(const QString& sql) {
-    DM1.ADOall.close();
-    DM1.ADOall.setSql(Statement(sql));
-    DM1.ADOall.execSql();
+    testing_support::execute(sql);
 }
 
 const char* const receivableQuestions[] = {

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -81,6 +83,9 @@ void ProgramFolderTest::SetUp() {
 
 void ProgramFolderTest::TearDown() {
     store::DM1.close();
+    // The test server keeps nothing of a test.
+    if (onServer())
+        runOnServer(testServer(), {QStringLiteral("drop schema if exists %1 cascade").arg(serverSchema())});
     ui::setClock({});
     ui::unregisterMenuItems();
     EXPECT_TRUE(dialogs->exhausted()) << "scripted answers left unused";
@@ -104,17 +109,52 @@ QStringList ProgramFolderTest::column(const QString& sql) const {
     return values;
 }
 
+namespace {
+
+// Tests make a write fail the way SQLite says it ("create trigger … begin select raise(abort, '…'); end"); on a
+// server the same refusal is a trigger function. Returns the statements the engine runs instead of `sql`.
+QStringList forEngine(const QString& sql) {
+    if (!onServer())
+        return {sql};
+    static const QRegularExpression refusal(
+        QStringLiteral(R"(^\s*create\s+(?:temp\s+)?trigger\s+(\S+)\s+before\s+(insert|update|delete)\s+on\s+(\S+)\s+)"
+                       R"((?:when\s+(.*?)\s+)?begin\s+select\s+raise\s*\(\s*abort\s*,\s*'([^']*)'\s*\)\s*;\s*end\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression dropTrigger(QStringLiteral(R"(^\s*drop\s+trigger\s+(?:temp\.)?(\S+)\s*$)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static QHash<QString, QString> triggerTables;
+    if (const auto made = refusal.match(sql); made.hasMatch()) {
+        const QString name = made.captured(1);
+        const QString condition = made.captured(4).isEmpty() ? QStringLiteral("1 = 1") : made.captured(4);
+        triggerTables[name] = made.captured(3);
+        return {store::JetSql::toPostgres(
+                    QStringLiteral("create or replace function test_%1() returns trigger language plpgsql as $body$ "
+                                   "begin if (%2) then raise exception '%3'; end if; "
+                                   "if TG_OP = 'DELETE' then return old; end if; return new; end $body$")
+                        .arg(name, condition, made.captured(5))),
+                QStringLiteral("create trigger %1 before %2 on %3 for each row execute function test_%1()")
+                    .arg(name, made.captured(2), made.captured(3))};
+    }
+    if (const auto dropped = dropTrigger.match(sql); dropped.hasMatch())
+        return {
+            QStringLiteral("drop trigger %1 on %2").arg(dropped.captured(1), triggerTables.value(dropped.captured(1)))};
+    return {store::JetSql::toPostgres(sql)};
+}
+
+} // namespace
+
 QList<QVariantList> sqlRows(const QString& sql, const QVariantList& bindings) {
     QList<QVariantList> rows;
     try {
-        auto& connection = store::DM1.ADOConnection1;
-        const auto cursor = connection.prepare(store::JetSql::toDialect(sql, connection.dialect()));
-        cursor->run(bindings);
-        while (cursor->next()) {
-            QVariantList row;
-            for (int i = 0; i < cursor->columnCount(); ++i)
-                row << cursor->value(i, false);
-            rows << row;
+        for (const QString& statement : forEngine(sql)) {
+            const auto cursor = store::DM1.ADOConnection1.prepare(statement);
+            cursor->run(bindings);
+            while (cursor->next()) {
+                QVariantList row;
+                for (int i = 0; i < cursor->columnCount(); ++i)
+                    row << cursor->value(i, false);
+                rows << row;
+            }
         }
     } catch (const store::DbError& error) {
         ADD_FAILURE() << error.message().toStdString() << " in " << sql.toStdString();

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build=build-test
+# Paths relative to the project in the compiler cache, so another clone of it reuses what was compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQANDREL_SANITIZE=ON -DQANDREL_WERROR=ON -DQANDREL_BENCH=OFF
 cmake --build "$build"
 # The suites run a second time on a server ledger: a throwaway server of this run, removed also when a test fails.

@@ -50,7 +50,7 @@ Tzhangbenweizhi::Tzhangbenweizhi(QWidget* parent)
     Edit6->setEchoMode(QLineEdit::Password);
     Edit6->setPlaceholderText(QStringLiteral("只用于测试和复制，不会保存"));
 
-    auto* server = new QGroupBox(QStringLiteral("账务服务器"));
+    auto* server = new QGroupBox;
     auto* fields = new QFormLayout(server);
     fields->addRow(QStringLiteral("服务器地址"), Edit1);
     fields->addRow(QStringLiteral("端口"), Edit2);
@@ -69,14 +69,17 @@ Tzhangbenweizhi::Tzhangbenweizhi(QWidget* parent)
         button->setAutoDefault(false);
     BitBtn2->setDefault(true);
 
+    Label1->setIndent(24);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RadioButton1);
     layout->addWidget(Label1);
+    layout->addSpacing(8);
     layout->addWidget(RadioButton2);
     layout->addWidget(server);
+    layout->addStretch();
     layout->addLayout(ui::centredButtons({BitBtn4, BitBtn5}));
     layout->addLayout(ui::centredButtons({BitBtn1, BitBtn2, BitBtn3}));
-    setFixedSize(520, 460);
+    setFixedSize(520, 400);
 
     connect(RadioButton2, &QRadioButton::toggled, this, [this] { showKind(); });
     ui::onClick(BitBtn1, this, &Tzhangbenweizhi::BitBtn1Click);

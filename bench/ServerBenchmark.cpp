@@ -5,13 +5,16 @@
 //   QANDREL_BENCH_SERVER=/tmp/qandrel-pg:55432:qandrel build-bench/bench/server_bench [--benchmark_...]
 //   scripts/test-server.sh stop /tmp/qandrel-pg
 // QANDREL_BENCH_SERVER is "host:port:user[:database]": host a name, an address or a socket folder; the
-// database (postgres when left out) is only where the benchmark creates its own, qandrel_bench, which it
-// drops again at the end. The user must be allowed to create databases. A password comes from libpq's own
+// database (postgres when left out) is only where the benchmark creates its own two, qandrel_bench and
+// qandrel_bench_copy, which it drops again at the end. The user must be allowed to create databases. A password comes from libpq's own
 // password file or PGPASSWORD.
 //
 // Beside each figure: the server's own time for the same statements in the same run, read through libpq
 // directly (every row, every value touched; the faster of a whole result and single-row mode), and our time
-// divided by it. The goals are printed with the figures at the end.
+// divided by it. Beside the copy to the server: the server loading the same rows by itself with COPY into a
+// second database of the benchmark's (qandrel_bench_copy); should our copy fail, the figures after it run on
+// that one. Beside the copy back: the server reading every table. The goals are printed with the figures at
+// the end.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "funds/CashBook.h"
@@ -31,7 +34,9 @@
 #include <cstdio>
 #include <libpq-fe.h>
 #include <optional>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +45,8 @@ using store::DM1;
 using store::Statement;
 
 const QString benchDatabase = QStringLiteral("qandrel_bench");
+// Where the server loads the same rows by itself, for the floor under the copy.
+const QString referenceDatabase = QStringLiteral("qandrel_bench_copy");
 const QString journalTable = QStringLiteral("应收款还款记录");
 
 struct ServerSetting {
@@ -148,6 +155,28 @@ public:
         if (failed)
             fail(sql.toUtf8());
         return value;
+    }
+    // Sends `write`'s text to "copy … from stdin"; `write` calls its argument with each piece of text.
+    void copyIn(const QString& sql, const std::function<void(const std::function<void(const QByteArray&)>&)>& write) {
+        const QByteArray text = sql.toUtf8();
+        PGresult* started = PQexec(connection_, text.constData());
+        const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+        PQclear(started);
+        if (!copying)
+            fail(text);
+        write([&](const QByteArray& piece) {
+            if (PQputCopyData(connection_, piece.constData(), int(piece.size())) != 1)
+                fail(text);
+        });
+        if (PQputCopyEnd(connection_, nullptr) != 1)
+            fail(text);
+        bool failed = false;
+        while (PGresult* result = PQgetResult(connection_)) {
+            failed = failed || !isSuccess(result);
+            PQclear(result);
+        }
+        if (failed)
+            fail(text);
     }
     std::vector<QVariantList> rows(const QString& sql) {
         PGresult* result = PQexec(connection_, sql.toUtf8().constData());
@@ -451,6 +480,104 @@ void settlement(benchmark::State& state) {
         state.SkipWithError("the settled entry is still open");
 }
 
+// A value in COPY's text format.
+void appendCopyValue(QByteArray& out, sqlite3_stmt* row, int column) {
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        out += "\\N";
+        return;
+    case SQLITE_INTEGER:
+        out += QByteArray::number(qlonglong(sqlite3_column_int64(row, column)));
+        return;
+    case SQLITE_FLOAT:
+        out += QByteArray::number(sqlite3_column_double(row, column), 'g', 17);
+        return;
+    default:
+        break;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    const int size = sqlite3_column_bytes(row, column);
+    for (int i = 0; i < size; ++i) {
+        switch (text[i]) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += text[i];
+        }
+    }
+}
+
+// The server loading the ledger file's rows by itself: the ledger's tables made by the store, then every row of
+// the file (open in DM1) sent with COPY in one transaction, the numbers the server gives continued after the
+// copied ones, and every table's row count compared. The floor under our copy to the server; it also carries the
+// figures below when our copy fails.
+void loadWithCopy(const ServerSetting& setting, const store::ServerLocation& location) {
+    {
+        store::Connection target;
+        target.openServer(location, true);
+        target.close();
+    }
+    Libpq loader(setting, location.database);
+    sqlite3* file = DM1.ADOConnection1.handle();
+    loader.command("begin");
+    for (const QString& table : store::Schema::tableNames()) {
+        QStringList quoted;
+        for (const QString& column : store::Schema::columnsOf(table))
+            quoted << u'"' + column + u'"';
+        loader.read(QStringLiteral("delete from \"%1\"").arg(table));
+        sqlite3_stmt* row = nullptr;
+        const QByteArray select = QStringLiteral("select %1 from \"%2\"").arg(quoted.join(u','), table).toUtf8();
+        if (sqlite3_prepare_v2(file, select.constData(), -1, &row, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(file));
+        qint64 rows = 0;
+        loader.copyIn(QStringLiteral("copy \"%1\" (%2) from stdin").arg(table, quoted.join(u',')), [&](const auto& send) {
+            QByteArray piece;
+            while (sqlite3_step(row) == SQLITE_ROW) {
+                for (int column = 0; column < quoted.size(); ++column) {
+                    if (column > 0)
+                        piece += '\t';
+                    appendCopyValue(piece, row, column);
+                }
+                piece += '\n';
+                ++rows;
+                if (piece.size() > (1 << 20))
+                    send(std::exchange(piece, QByteArray()));
+            }
+            if (!piece.isEmpty())
+                send(piece);
+        });
+        sqlite3_finalize(row);
+        if (loader.value(QStringLiteral("select count(*) from \"%1\"").arg(table)).toLongLong() != rows)
+            throw std::runtime_error("COPY lost rows of " + table.toStdString());
+    }
+    for (const char* table : {"应收款", "应付款"})
+        loader.read(QStringLiteral("select setval(pg_get_serial_sequence('\"%1\"', '编号'), coalesce(max(编号), 0) + 1, "
+                                   "false) from \"%1\"")
+                        .arg(QString::fromUtf8(table)));
+    loader.command("commit");
+}
+
+void dropDatabase(Libpq& maintenance, const QString& name) {
+    maintenance.command(QStringLiteral("drop database if exists %1 with (force)").arg(name).toUtf8().constData());
+}
+
+void createDatabase(Libpq& maintenance, const QString& name) {
+    // Left behind by a run that was killed: the database is the benchmark's own.
+    dropDatabase(maintenance, name);
+    maintenance.command(
+        QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(name).toUtf8().constData());
+}
+
 // Every table's rows and the journal's total, as the server holds them.
 QString serverFigures() {
     QStringList counts;
@@ -489,23 +616,44 @@ int runAgainst(const ServerSetting& setting, int argc, char** argv) {
     if (maintenance.value(QStringLiteral("show fsync")) == QStringLiteral("off"))
         print(QStringLiteral("note: this server does not flush its commits to disk (fsync=off); a booking on a "
                              "real server also waits for its disk."));
-    // Left behind by a run that was killed: the database is the benchmark's own.
-    maintenance.command(QStringLiteral("drop database if exists %1 with (force)").arg(benchDatabase).toUtf8().constData());
-    maintenance.command(QStringLiteral("create database %1 template template0 encoding 'UTF8'")
-                            .arg(benchDatabase)
-                            .toUtf8()
-                            .constData());
+    createDatabase(maintenance, benchDatabase);
+    createDatabase(maintenance, referenceDatabase);
+    // A copy's time is reported; it must succeed with its checks.
+    const QString copyGoal = QStringLiteral("succeeds, timed");
 
-    const store::ServerLocation location{setting.host, setting.port, benchDatabase, setting.user, {}, "qandrel-bench"};
+    store::ServerLocation location{setting.host, setting.port, benchDatabase, setting.user, {}, "qandrel-bench"};
+    store::ServerLocation reference = location;
+    reference.database = referenceDatabase;
     const double sqliteReadMs = sqliteReadsEveryTableMs();
-    const double toServerMs = milliseconds([&] { store::copyLedgerToEmptyServer(DM1.ADOConnection1, location); });
+    const double copyLoadMs = milliseconds([&] { loadWithCopy(setting, reference); });
+    double toServerMs = 0;
+    QString copyFailure;
+    try {
+        toServerMs = milliseconds([&] { store::copyLedgerToEmptyServer(DM1.ADOConnection1, location); });
+    } catch (const store::DbError& error) {
+        copyFailure = error.message();
+    }
     DM1.close();
+    if (copyFailure.isEmpty()) {
+        dropDatabase(maintenance, referenceDatabase);
+        print(QStringLiteral("copy to the server, with its checks: %1 s (the server's own COPY of the same rows %2 s; "
+                             "SQLite reads every table in %3 s)")
+                  .arg(toServerMs / 1000, 0, 'f', 1)
+                  .arg(copyLoadMs / 1000, 0, 'f', 1)
+                  .arg(sqliteReadMs / 1000, 0, 'f', 1));
+        outcomes.push_back({QStringLiteral("copy to the server"), toServerMs, copyLoadMs, copyGoal, true});
+    } else {
+        print(QStringLiteral("COPY TO THE SERVER FAILED: %1\n  the figures below run on the rows the server loaded "
+                             "with COPY (%2 s)")
+                  .arg(copyFailure)
+                  .arg(copyLoadMs / 1000, 0, 'f', 1));
+        outcomes.push_back({QStringLiteral("copy to the server"), 0, copyLoadMs, copyGoal, false});
+        dropDatabase(maintenance, benchDatabase);
+        location = reference;
+    }
 
-    Libpq ownConnection(setting, benchDatabase);
+    Libpq ownConnection(setting, location.database);
     server = &ownConnection;
-    print(QStringLiteral("copy to the server, with its checks: %1 s (SQLite reads every table in %2 s)")
-              .arg(toServerMs / 1000, 0, 'f', 1)
-              .arg(sqliteReadMs / 1000, 0, 'f', 1));
     print(QStringLiteral("  rows on the server: ") + serverFigures());
     // What autovacuum does within a minute of such a load: statistics for the planner, the visibility map for
     // index-only scans. Done now so every figure below sees the ledger as it settles.
@@ -522,11 +670,13 @@ int runAgainst(const ServerSetting& setting, int argc, char** argv) {
         toFileMs = milliseconds([&] { store::copyLedger(DM1.ADOConnection1, file); });
         file.close();
     }
+    const double serverReadMs = serverReadsEveryTableMs();
     print(QStringLiteral("copy back to a new ledger file, with its checks: %1 s (the server reads every table in "
                          "%2 s), file %3 MB")
               .arg(toFileMs / 1000, 0, 'f', 1)
-              .arg(serverReadsEveryTableMs() / 1000, 0, 'f', 1)
+              .arg(serverReadMs / 1000, 0, 'f', 1)
               .arg(double(QFileInfo(copyPath).size()) / (1024 * 1024), 0, 'f', 0));
+    outcomes.push_back({QStringLiteral("copy back to a new file"), toFileMs, serverReadMs, copyGoal, true});
     QFile::remove(copyPath);
 
     journalRowsOnServer = server->value(QStringLiteral("select count(*) from 应收款还款记录"));
@@ -591,11 +741,11 @@ int main(int argc, char** argv) {
     }
     DM1.close();
     try {
-        Libpq(*setting, setting->maintenanceDatabase)
-            .command(QStringLiteral("drop database if exists %1 with (force)").arg(benchDatabase).toUtf8().constData());
+        Libpq maintenance(*setting, setting->maintenanceDatabase);
+        dropDatabase(maintenance, benchDatabase);
+        dropDatabase(maintenance, referenceDatabase);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "the benchmark's database %s stays on the server: %s\n",
-                     benchDatabase.toUtf8().constData(), error.what());
+        std::fprintf(stderr, "the benchmark's databases stay on the server: %s\n", error.what());
     }
     return status;
 }

@@ -13,7 +13,7 @@
 // directly (every row, every value touched; the faster of a whole result and single-row mode), and our time
 // divided by it. Beside the copy to the server: the server loading the same rows by itself with COPY into a
 // second database of the benchmark's (qandrel_bench_copy); should our copy fail, the figures after it run on
-// that one. Beside the copy back: the server reading every table. The goals are printed with the figures at
+// that one. Beside the copy back: SQLite loading the same rows, read through libpq, by itself. The goals are printed with the figures at
 // the end.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
@@ -155,6 +155,22 @@ public:
         if (failed)
             fail(sql.toUtf8());
         return value;
+    }
+    // Every row of a statement without values, one at a time.
+    void forEachRow(const QString& sql, const std::function<void(const PGresult* result)>& visit) {
+        const QByteArray text = sql.toUtf8();
+        if (!PQsendQuery(connection_, text.constData()) || !PQsetSingleRowMode(connection_))
+            fail(text);
+        QByteArray message;
+        while (PGresult* result = PQgetResult(connection_)) {
+            if (!isSuccess(result) && message.isEmpty())
+                message = PQresultErrorMessage(result);
+            else if (message.isEmpty() && PQntuples(result) > 0)
+                visit(result);
+            PQclear(result);
+        }
+        if (!message.isEmpty())
+            throw std::runtime_error((message + text).toStdString());
     }
     // Sends `write`'s text to "copy … from stdin"; `write` calls its argument with each piece of text.
     void copyIn(const QString& sql, const std::function<void(const std::function<void(const QByteArray&)>&)>& write) {
@@ -567,6 +583,56 @@ void loadWithCopy(const ServerSetting& setting, const store::ServerLocation& loc
     loader.command("commit");
 }
 
+// SQLite loading the server's rows by itself: a new ledger file made by the store, then every row of every table
+// read through libpq and inserted with SQLite's own interface in one transaction, every table's row count
+// compared. The floor under our copy back to a file.
+void loadIntoFile(const QString& path) {
+    QFile::remove(path);
+    store::Connection target;
+    target.open(path);
+    sqlite3* file = target.handle();
+    auto exec = [&](const QByteArray& sql) {
+        if (sqlite3_exec(file, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(file));
+    };
+    exec("begin immediate");
+    for (const QString& table : store::Schema::tableNames()) {
+        QStringList quoted;
+        for (const QString& column : store::Schema::columnsOf(table))
+            quoted << u'"' + column + u'"';
+        exec(QStringLiteral("delete from \"%1\"").arg(table).toUtf8());
+        sqlite3_stmt* insert = nullptr;
+        const QByteArray sql =
+            QStringLiteral("insert into \"%1\" (%2) values (%3)")
+                .arg(table, quoted.join(u','), QStringList(quoted.size(), QStringLiteral("?")).join(u','))
+                .toUtf8();
+        if (sqlite3_prepare_v2(file, sql.constData(), -1, &insert, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(file));
+        qint64 rows = 0;
+        // Values travel as text; the columns' types store numbers as numbers, as the ledger's own rows are.
+        server->forEachRow(QStringLiteral("select %1 from \"%2\"").arg(quoted.join(u','), table),
+                           [&](const PGresult* result) {
+                               for (int column = 0; column < quoted.size(); ++column) {
+                                   if (PQgetisnull(result, 0, column))
+                                       sqlite3_bind_null(insert, column + 1);
+                                   else
+                                       sqlite3_bind_text(insert, column + 1, PQgetvalue(result, 0, column),
+                                                         PQgetlength(result, 0, column), SQLITE_STATIC);
+                               }
+                               if (sqlite3_step(insert) != SQLITE_DONE)
+                                   throw std::runtime_error(sqlite3_errmsg(file));
+                               sqlite3_reset(insert);
+                               ++rows;
+                           });
+        sqlite3_finalize(insert);
+        if (rows != server->value(QStringLiteral("select count(*) from \"%1\"").arg(table)).toLongLong())
+            throw std::runtime_error("SQLite did not load every row of " + table.toStdString());
+    }
+    exec("commit");
+    target.close();
+    QFile::remove(path);
+}
+
 void dropDatabase(Libpq& maintenance, const QString& name) {
     maintenance.command(QStringLiteral("drop database if exists %1 with (force)").arg(name).toUtf8().constData());
 }
@@ -670,13 +736,14 @@ int runAgainst(const ServerSetting& setting, int argc, char** argv) {
         toFileMs = milliseconds([&] { store::copyLedger(DM1.ADOConnection1, file); });
         file.close();
     }
-    const double serverReadMs = serverReadsEveryTableMs();
-    print(QStringLiteral("copy back to a new ledger file, with its checks: %1 s (the server reads every table in "
-                         "%2 s), file %3 MB")
+    const double fileLoadMs = milliseconds([&] { loadIntoFile(bench::ledgerFolder() + "/server-load.mdb"); });
+    print(QStringLiteral("copy back to a new ledger file, with its checks: %1 s (SQLite's own load of the same rows "
+                         "read through libpq %2 s; the server reads every table in %3 s), file %4 MB")
               .arg(toFileMs / 1000, 0, 'f', 1)
-              .arg(serverReadMs / 1000, 0, 'f', 1)
+              .arg(fileLoadMs / 1000, 0, 'f', 1)
+              .arg(serverReadsEveryTableMs() / 1000, 0, 'f', 1)
               .arg(double(QFileInfo(copyPath).size()) / (1024 * 1024), 0, 'f', 0));
-    outcomes.push_back({QStringLiteral("copy back to a new file"), toFileMs, serverReadMs, copyGoal, true});
+    outcomes.push_back({QStringLiteral("copy back to a new file"), toFileMs, fileLoadMs, copyGoal, true});
     QFile::remove(copyPath);
 
     journalRowsOnServer = server->value(QStringLiteral("select count(*) from 应收款还款记录"));

@@ -6,8 +6,8 @@
 //   character-code order and in Chinese order as the store asks SQLite for it, stepping through every row.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
-#include "store/TDM1.h"
 #include "store/ChineseOrder.h"
+#include "store/TDM1.h"
 #include "ui/Pinyin.h"
 
 #include <QApplication>
@@ -127,11 +127,10 @@ int main(int argc, char** argv) {
                 .chineseOrder(QStringLiteral("merchant"), QStringLiteral("商家"))
                 .sqliteText();
         };
-        for (const QString& sql :
-             {QStringLiteral("select * from temp.流水 order by 商家"),
-              inChineseOrder("select * from temp.流水 order by {merchant}"),
-              QStringLiteral("select * from temp.流水 order by 商家,日期"),
-              inChineseOrder("select * from temp.流水 order by {merchant},日期")})
+        for (const QString& sql : {QStringLiteral("select * from temp.流水 order by 商家"),
+                                   inChineseOrder("select * from temp.流水 order by {merchant}"),
+                                   QStringLiteral("select * from temp.流水 order by 商家,日期"),
+                                   inChineseOrder("select * from temp.流水 order by {merchant},日期")})
             benchmark::RegisterBenchmark(sql.toStdString().c_str(), stepThrough, sql)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);

@@ -6,15 +6,14 @@
 //   scripts/test-server.sh stop /tmp/qandrel-pg
 // QANDREL_BENCH_SERVER is "host:port:user[:database]": host a name, an address or a socket folder; the
 // database (postgres when left out) is only where the benchmark creates its own two, qandrel_bench and
-// qandrel_bench_copy, which it drops again at the end. The user must be allowed to create databases. A password comes from libpq's own
-// password file or PGPASSWORD.
+// qandrel_bench_copy, which it drops again at the end. The user must be allowed to create databases. A
+// password comes from libpq's own password file or PGPASSWORD.
 //
 // Beside each figure: the server's own time for the same statements in the same run, read through libpq
 // directly (every row, every value touched; the faster of a whole result and single-row mode), and our time
-// divided by it. Beside the copy to the server: the server loading the same rows by itself with COPY into a
-// second database of the benchmark's (qandrel_bench_copy); should our copy fail, the figures after it run on
-// that one. Beside the copy back: SQLite loading the same rows, read through libpq, by itself. The goals are printed with the figures at
-// the end.
+// divided by it. Beside the copy to the server: the server loading the same rows by itself with COPY into
+// the second database; should our copy fail, the figures after it run on that one. Beside the copy back:
+// SQLite loading the same rows, read through libpq, by itself. The goals are printed at the end.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "funds/CashBook.h"
@@ -79,8 +78,8 @@ public:
         const QByteArray host = server.host.toUtf8(), port = QByteArray::number(server.port),
                          user = server.user.toUtf8(), name = database.toUtf8();
         const char* keys[] = {"host", "port", "user", "dbname", "application_name", nullptr};
-        const char* values[] = {host.constData(), port.constData(), user.constData(), name.constData(),
-                                "qandrel-bench", nullptr};
+        const char* values[] = {host.constData(), port.constData(), user.constData(),
+                                name.constData(), "qandrel-bench",  nullptr};
         connection_ = PQconnectdbParams(keys, values, 0);
         if (PQstatus(connection_) != CONNECTION_OK)
             throw std::runtime_error(PQerrorMessage(connection_));
@@ -111,8 +110,8 @@ public:
                     checksum += PQgetlength(result, row, column) + *PQgetvalue(result, row, column);
         };
         if (fetch == Fetch::WholeResult) {
-            PGresult* result = PQexecParams(connection_, text.constData(), int(values.size()), nullptr,
-                                            values.data(), nullptr, nullptr, 0);
+            PGresult* result = PQexecParams(connection_, text.constData(), int(values.size()), nullptr, values.data(),
+                                            nullptr, nullptr, 0);
             const bool failed = !isSuccess(result);
             if (!failed)
                 touch(result);
@@ -356,7 +355,8 @@ void firstPageWithFooters(benchmark::State& state) {
         server->read(text + QStringLiteral(" limit %1").arg(store::QueryModel::rowsPerPage), statement.bindings());
     });
     measure(
-        state, QStringLiteral("first page with count and sum footers"), own, Goal::Milliseconds, 150, [] { journal->model.close(); }, [] { journal->open(); });
+        state, QStringLiteral("first page with count and sum footers"), own, Goal::Milliseconds, 150,
+        [] { journal->model.close(); }, [] { journal->open(); });
     if (journal->grid.footerText(1) != journalRowsOnServer)
         state.SkipWithError("the row count in the footer differs from the server's");
     if (journal->model.sum(QStringLiteral("金额")).units() != journalSumOnServer.toLongLong())
@@ -366,8 +366,7 @@ void firstPageWithFooters(benchmark::State& state) {
 void sortBy(benchmark::State& state, const char* field) {
     const QString name = QString::fromUtf8(field);
     // The grid's statement in the order of the clicked title, every row read.
-    const double own =
-        serverReadMs({Statement(QStringLiteral("select * from 应收款还款记录 order by %1").arg(name))});
+    const double own = serverReadMs({Statement(QStringLiteral("select * from 应收款还款记录 order by %1").arg(name))});
     measure(
         state, QStringLiteral("title-click sort by ") + name, own, Goal::Ratio, 2, [] { journal->open(); },
         [&] {
@@ -398,14 +397,14 @@ void readForExport(benchmark::State& state) {
 const QDateTime bookingTime(QDate(2026, 3, 4), QTime(9, 30));
 
 funds::CashBooking booking() {
-    return {funds::BookingType::Expenditure,
-            *store::Money::parse(QStringLiteral("25.5")),
-            QStringLiteral("张三"),
-            QStringLiteral("现金账户"),
-            QStringLiteral("李四"),
-            QStringLiteral("总店"),
-            QStringLiteral("水电费"),
-            bookingTime};
+    return {.type = funds::BookingType::Expenditure,
+            .amount = *store::Money::parse(QStringLiteral("25.5")),
+            .person = QStringLiteral("张三"),
+            .account = QStringLiteral("现金账户"),
+            .handler = QStringLiteral("李四"),
+            .branch = QStringLiteral("总店"),
+            .description = QStringLiteral("水电费"),
+            .at = bookingTime};
 }
 
 // The statements of a booking, straight through libpq in one transaction.
@@ -413,22 +412,24 @@ void serverBooking() {
     const funds::CashBooking b = booking();
     const store::Money amount = funds::storedAmount(b.type, b.amount);
     server->command("begin");
-    const qint64 number =
-        server->value(Statement(QStringLiteral("select max(id) as 最大编号 from 日常支出记录")).textFor(store::Dialect::Postgres))
-            .toLongLong() +
-        1;
-    server->read(Statement(QStringLiteral("insert into 日常支出记录([分店],[ID],[银行账户],[支出金额],[提款人],[经手人],"
-                                          "[支出说明],[日期],[时间]) values ('{branch}',{id},'{account}',{amount},"
-                                          "'{person}','{handler}','{description}','{date}','{time}')"))
-                     .text(QStringLiteral("branch"), b.branch)
-                     .integer(QStringLiteral("id"), number)
-                     .text(QStringLiteral("account"), b.account)
-                     .money(QStringLiteral("amount"), amount)
-                     .text(QStringLiteral("person"), b.person)
-                     .text(QStringLiteral("handler"), b.handler)
-                     .text(QStringLiteral("description"), b.description)
-                     .date(QStringLiteral("date"), b.at.date())
-                     .text(QStringLiteral("time"), b.at.time().toString(QStringLiteral("HH:mm:ss"))));
+    const qint64 number = server
+                              ->value(Statement(QStringLiteral("select max(id) as 最大编号 from 日常支出记录"))
+                                          .textFor(store::Dialect::Postgres))
+                              .toLongLong() +
+                          1;
+    server->read(
+        Statement(QStringLiteral("insert into 日常支出记录([分店],[ID],[银行账户],[支出金额],[提款人],[经手人],"
+                                 "[支出说明],[日期],[时间]) values ('{branch}',{id},'{account}',{amount},"
+                                 "'{person}','{handler}','{description}','{date}','{time}')"))
+            .text(QStringLiteral("branch"), b.branch)
+            .integer(QStringLiteral("id"), number)
+            .text(QStringLiteral("account"), b.account)
+            .money(QStringLiteral("amount"), amount)
+            .text(QStringLiteral("person"), b.person)
+            .text(QStringLiteral("handler"), b.handler)
+            .text(QStringLiteral("description"), b.description)
+            .date(QStringLiteral("date"), b.at.date())
+            .text(QStringLiteral("time"), b.at.time().toString(QStringLiteral("HH:mm:ss"))));
     server->read(Statement(QStringLiteral("insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[金额],"
                                           "[经手人]) values ('{id}','{branch}','日常收支','{account}','{date}',"
                                           "{amount},'{handler}')"))
@@ -445,8 +446,10 @@ void cashBooking(benchmark::State& state) {
     const double own = serverMs(serverBooking, 10);
     qint64 number = 0;
     measure(
-        state, QStringLiteral("cash-book booking"), own, Goal::Milliseconds, 20, [] {}, [&] { number = funds::bookCashEntry(booking()); });
-    const QString stored = server->value(QStringLiteral("select count(*) from 日常支出记录 where \"ID\" = %1").arg(number));
+        state, QStringLiteral("cash-book booking"), own, Goal::Milliseconds, 20, [] {},
+        [&] { number = funds::bookCashEntry(booking()); });
+    const QString stored =
+        server->value(QStringLiteral("select count(*) from 日常支出记录 where \"ID\" = %1").arg(number));
     if (stored != QStringLiteral("1"))
         state.SkipWithError("the booking is not in the cash book");
 }
@@ -556,30 +559,32 @@ void loadWithCopy(const ServerSetting& setting, const store::ServerLocation& loc
         if (sqlite3_prepare_v2(file, select.constData(), -1, &row, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(file));
         qint64 rows = 0;
-        loader.copyIn(QStringLiteral("copy \"%1\" (%2) from stdin").arg(table, quoted.join(u',')), [&](const auto& send) {
-            QByteArray piece;
-            while (sqlite3_step(row) == SQLITE_ROW) {
-                for (int column = 0; column < quoted.size(); ++column) {
-                    if (column > 0)
-                        piece += '\t';
-                    appendCopyValue(piece, row, column);
-                }
-                piece += '\n';
-                ++rows;
-                if (piece.size() > (1 << 20))
-                    send(std::exchange(piece, QByteArray()));
-            }
-            if (!piece.isEmpty())
-                send(piece);
-        });
+        loader.copyIn(QStringLiteral("copy \"%1\" (%2) from stdin").arg(table, quoted.join(u',')),
+                      [&](const auto& send) {
+                          QByteArray piece;
+                          while (sqlite3_step(row) == SQLITE_ROW) {
+                              for (int column = 0; column < quoted.size(); ++column) {
+                                  if (column > 0)
+                                      piece += '\t';
+                                  appendCopyValue(piece, row, column);
+                              }
+                              piece += '\n';
+                              ++rows;
+                              if (piece.size() > (1 << 20))
+                                  send(std::exchange(piece, QByteArray()));
+                          }
+                          if (!piece.isEmpty())
+                              send(piece);
+                      });
         sqlite3_finalize(row);
         if (loader.value(QStringLiteral("select count(*) from \"%1\"").arg(table)).toLongLong() != rows)
             throw std::runtime_error("COPY lost rows of " + table.toStdString());
     }
     for (const char* table : {"应收款", "应付款"})
-        loader.read(QStringLiteral("select setval(pg_get_serial_sequence('\"%1\"', '编号'), coalesce(max(编号), 0) + 1, "
-                                   "false) from \"%1\"")
-                        .arg(QString::fromUtf8(table)));
+        loader.read(
+            QStringLiteral("select setval(pg_get_serial_sequence('\"%1\"', '编号'), coalesce(max(编号), 0) + 1, "
+                           "false) from \"%1\"")
+                .arg(QString::fromUtf8(table)));
     loader.command("commit");
 }
 
@@ -648,7 +653,8 @@ void createDatabase(Libpq& maintenance, const QString& name) {
 QString serverFigures() {
     QStringList counts;
     for (const QString& table : store::Schema::tableNames())
-        counts << QStringLiteral("%1 %2").arg(table, server->value(QStringLiteral("select count(*) from \"%1\"").arg(table)));
+        counts << QStringLiteral("%1 %2").arg(table,
+                                              server->value(QStringLiteral("select count(*) from \"%1\"").arg(table)));
     return counts.join(QStringLiteral(", "));
 }
 
@@ -790,9 +796,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const std::optional<ServerSetting> setting = serverFromEnvironment();
     if (!setting) {
-        std::fprintf(stderr, "Set QANDREL_BENCH_SERVER=host:port:user[:database], for a throwaway server:\n"
-                             "  scripts/test-server.sh start /tmp/qandrel-pg 55432\n"
-                             "  QANDREL_BENCH_SERVER=/tmp/qandrel-pg:55432:qandrel %s\n",
+        std::fprintf(stderr,
+                     "Set QANDREL_BENCH_SERVER=host:port:user[:database], for a throwaway server:\n"
+                     "  scripts/test-server.sh start /tmp/qandrel-pg 55432\n"
+                     "  QANDREL_BENCH_SERVER=/tmp/qandrel-pg:55432:qandrel %s\n",
                      argv[0]);
         return 2;
     }

@@ -15,9 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -93,12 +91,10 @@ void oneStatement(benchmark::State& state) {
 void tenPagePdf(benchmark::State& state) {
     const reports::AgingFilter filter{reports::Side::Receivable, asOf, {}, QStringLiteral("商家7")};
     DM1.ADOConnection1.beginTrans();
-    QSqlQuery insert(DM1.ADOConnection1.database());
-    insert.prepare("insert into 应收款 (分店,日期,商家,金额,说明) values ('分店1',?,'商家7',1234500,'大批货款')");
-    for (int i = 0; i < 420; ++i) {
-        insert.addBindValue(asOf.addDays(-i * 7).toString(Qt::ISODate));
-        insert.exec();
-    }
+    const auto insert = DM1.ADOConnection1.prepare(
+        QStringLiteral("insert into 应收款 (分店,日期,商家,金额,说明) values ('分店1',?,'商家7',1234500,'大批货款')"));
+    for (int i = 0; i < 420; ++i)
+        insert->run({asOf.addDays(-i * 7).toString(Qt::ISODate)});
     const QString fileName = bench::ledgerFolder() + "/statement.pdf";
     int pages = 0;
     bench::measureAgainst(

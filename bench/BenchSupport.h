@@ -48,6 +48,8 @@ public:
     std::optional<ui::FileDialogResult> saveFileName(const ui::FileDialogRequest&) override { return {}; }
     std::optional<ui::FileDialogResult> openFileName(const ui::FileDialogRequest&) override { return {}; }
     std::optional<QColor> chooseColor(const QColor&) override { return {}; }
+    // Nothing here asks for a password; a question for one is answered with Cancel.
+    std::optional<QString> askPassword(const QString&, const QString&) override { return {}; }
     void showModal(QDialog&) override {}
 
     // Marks the benchmark as failed with the error messages shown so far, if any.

@@ -8,7 +8,6 @@
 #include "store/TDM1.h"
 
 #include <QCoreApplication>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -43,7 +42,7 @@ void importWorkbook(benchmark::State& state, output::ExportFormat format) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(masterdata::importMerchants(file, QString()));
         state.PauseTiming();
-        QSqlQuery(DM1.ADOConnection1.database()).exec("delete from 商家");
+        DM1.ADOConnection1.run(store::Statement(QStringLiteral("delete from 商家")));
         state.ResumeTiming();
     }
     DM1.ADOConnection1.close();

@@ -3,12 +3,11 @@
 // - the keys of 5,000 merchants, and the filtering of them on each keystroke (goal: under 20 ms each);
 // - 5,000 names put in Chinese order;
 // - the journal of the ten-year ledger ordered by merchant, with realistic Chinese names, by the database's
-//   character-code order and by the "pinyin" collation, stepping through every row as SQLite does.
+//   character-code order and in Chinese order as the store asks SQLite for it, stepping through every row.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
-#include "store/TDM1.h"
 #include "store/ChineseOrder.h"
-#include "ui/ChineseSql.h"
+#include "store/TDM1.h"
 #include "ui/Pinyin.h"
 
 #include <QApplication>
@@ -16,7 +15,6 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <random>
-#include <sqlite3.h>
 
 namespace {
 
@@ -83,27 +81,25 @@ void sortInChineseOrder(benchmark::State& state) {
 
 // The journal with the generator's "商家N" replaced by realistic names, in a temporary table of its own.
 void prepareJournalWithChineseNames() {
-    QSqlQuery query(DM1.ADOConnection1.database());
-    query.exec("drop table if exists temp.名称");
-    query.exec("create temp table 名称 (编号 integer primary key, 名称 text)");
-    DM1.ADOConnection1.database().transaction();
-    query.prepare("insert into temp.名称 values (?, ?)");
-    for (int i = 0; i < merchantCount; ++i) {
-        query.addBindValue(i);
-        query.addBindValue(merchants()[i]);
-        query.exec();
-    }
-    DM1.ADOConnection1.database().commit();
-    query.exec("drop table if exists temp.流水");
-    query.exec("create temp table 流水 as select 日期,银行账户,分店,金额,说明,经手人,类别,"
-               "(select 名称 from temp.名称 where 编号 = cast(substr(商家, 3) as integer)) as 商家 "
-               "from 应收款还款记录");
+    store::Connection& connection = DM1.ADOConnection1;
+    auto run = [&](const char* sql) { connection.prepare(QString::fromUtf8(sql))->run({}); };
+    run("drop table if exists temp.名称");
+    run("create temp table 名称 (编号 integer primary key, 名称 text)");
+    connection.transaction([&] {
+        const auto insert = connection.prepare(QStringLiteral("insert into temp.名称 values (?, ?)"));
+        for (int i = 0; i < merchantCount; ++i)
+            insert->run({qlonglong(i), merchants()[i]});
+    });
+    run("drop table if exists temp.流水");
+    run("create temp table 流水 as select 日期,银行账户,分店,金额,说明,经手人,类别,"
+        "(select 名称 from temp.名称 where 编号 = cast(substr(商家, 3) as integer)) as 商家 "
+        "from 应收款还款记录");
 }
 
 // Prepare, step through every row reading every column, finalise: what a grid's sort costs in the engine.
-void stepThrough(benchmark::State& state, const char* sql) {
+void stepThrough(benchmark::State& state, const QString& sql) {
     for (auto _ : state) {
-        const std::int64_t rows = bench::stepThroughEveryRow(QString::fromUtf8(sql));
+        const std::int64_t rows = bench::stepThroughEveryRow(sql);
         state.counters["rows"] = double(rows);
     }
 }
@@ -124,13 +120,20 @@ int main(int argc, char** argv) {
     const bool withLedger = !qEnvironmentVariableIsSet("PINYIN_BENCH_NO_LEDGER");
     if (withLedger) {
         bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
-        ui::installChineseSql(DM1.ADOConnection1);
         prepareJournalWithChineseNames();
-        for (const char* sql :
-             {"select * from temp.流水 order by 商家", "select * from temp.流水 order by 商家 collate pinyin",
-              "select * from temp.流水 order by 商家,日期",
-              "select * from temp.流水 order by 商家 collate pinyin,日期"})
-            benchmark::RegisterBenchmark(sql, stepThrough, sql)->Unit(benchmark::kMillisecond)->Iterations(3);
+        // Chinese order as the windows ask for it, rendered by the store for the embedded ledger.
+        auto inChineseOrder = [](const char* statement) {
+            return store::Statement(QString::fromUtf8(statement))
+                .chineseOrder(QStringLiteral("merchant"), QStringLiteral("商家"))
+                .sqliteText();
+        };
+        for (const QString& sql : {QStringLiteral("select * from temp.流水 order by 商家"),
+                                   inChineseOrder("select * from temp.流水 order by {merchant}"),
+                                   QStringLiteral("select * from temp.流水 order by 商家,日期"),
+                                   inChineseOrder("select * from temp.流水 order by {merchant},日期")})
+            benchmark::RegisterBenchmark(sql.toStdString().c_str(), stepThrough, sql)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
     }
 
     bench::runRegistered(argc, argv);

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql-15 libqt6opengl6-dev libgl-dev
     qt6-translations-l10n libsqlite3-dev libsodium-dev libfreexl-dev libzip-dev zlib1g-dev
     fonts-noto-cjk fonts-wqy-zenhei fonts-arphic-uming fonts-arphic-ukai xvfb xauth poppler-utils libxcb1-dev
-    libgtest-dev libgmock-dev libbenchmark-dev xdg-utils unicode-data bzip2)
+    libgtest-dev libgmock-dev libbenchmark-dev libpq-dev xdg-utils unicode-data bzip2)
 # Making and checking the Debian package (scripts/package.sh, scripts/check-package.sh).
 packages+=(dpkg-dev lintian desktop-file-utils appstream)
 

@@ -57,9 +57,10 @@ void copyLedger(Connection& from, Connection& to) {
             if (to.isServer()) {
                 // Numbers given by the server continue after the copied ones.
                 for (const char* table : {"应收款", "应付款"})
-                    to.run(Statement(QStringLiteral("select setval(pg_get_serial_sequence('\"%1\"', '编号'), "
-                                                    "coalesce(max(编号), 0) + 1, false) from %1")
-                                         .arg(QString::fromUtf8(table))));
+                    to.prepare(QStringLiteral("select setval(pg_get_serial_sequence('\"%1\"', '编号'), "
+                                              "coalesce(max(编号), 0) + 1, false) from \"%1\"")
+                                   .arg(QString::fromUtf8(table)))
+                        ->run({});
             }
             const QMap<QString, QString> copied = figuresOf(to);
             if (copied != expected) {

@@ -332,6 +332,11 @@ void Connection::connectServer(const ServerLocation& location, bool createWhenEm
     }
 }
 
+Connection::~Connection() {
+    if (db_.isValid())
+        release();
+}
+
 void Connection::close() {
     if (!db_.isValid())
         return;

@@ -54,6 +54,10 @@ public:
 class Connection : public QObject {
     Q_OBJECT
 public:
+    Connection() = default;
+    // A connection of its own (a copy, a check) lets go of its ledger when it goes.
+    ~Connection() override;
+
     // Waits this long for another program's short lock on the file before a statement gives up.
     static constexpr int busyTimeoutMs = 5000;
     // Gives up on a server that does not answer after this long.

@@ -50,7 +50,7 @@ bool isPortable(const QString& programFolder) {
 }
 
 QString userDataFolder() {
-    // The base directory specification: a relative XDG_DATA_HOME is invalid and must be ignored.
+    // A relative XDG_DATA_HOME means nothing to the desktop either: it is ignored.
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 #include <utility>
+#include <vector>
 
 namespace store {
 
@@ -169,6 +170,10 @@ public:
         if (!ran)
             throw databaseError(query_.lastError(), Dialect::Postgres);
         record_ = query_.record();
+        // Once per run, not per cell: which columns the driver gives as decimals.
+        decimal_.assign(std::size_t(record_.count()), false);
+        for (int i = 0; i < record_.count(); ++i)
+            decimal_[std::size_t(i)] = record_.field(i).metaType().id() == QMetaType::Double;
     }
     bool next() override {
         if (query_.next())
@@ -198,7 +203,7 @@ public:
             break;
         }
         // A decimal (the sum of an amount column) comes as its exact text.
-        if (record_.field(column).metaType().id() == QMetaType::Double) {
+        if (decimal_[std::size_t(column)]) {
             const QString text = raw.toString();
             bool whole = false;
             const qlonglong number = text.toLongLong(&whole);
@@ -254,6 +259,7 @@ private:
     QString sql_;
     bool prepared_ = false;
     QSqlRecord record_;
+    std::vector<bool> decimal_;
 };
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QRegularExpression>
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace store::JetSql {
 
@@ -31,6 +33,22 @@ QString outsideLiterals(const QString& statement, const auto& translate) {
     return result;
 }
 
+// Replaces every match of `pattern` in `text` by what `replacement` makes of it; an empty optional keeps the match.
+QString replaceEach(const QString& text, const QRegularExpression& pattern,
+                    const std::function<std::optional<QString>(const QRegularExpressionMatch&)>& replacement) {
+    QString result;
+    qsizetype last = 0;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        const std::optional<QString> replaced = replacement(match);
+        if (!replaced)
+            continue;
+        result += text.mid(last, match.capturedStart() - last) + *replaced;
+        last = match.capturedEnd();
+    }
+    return result + text.mid(last);
+}
+
 QRegularExpression word(const char* pattern) {
     return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption);
 }
@@ -48,16 +66,10 @@ QString common(const QString& statement, const auto& more) {
         part.replace(trueLiteral, QStringLiteral("1"));
         part.replace(falseLiteral, QStringLiteral("0"));
         // Dates are stored as ISO text, so a literal is padded to compare with them.
-        QString result;
-        qsizetype last = 0;
-        for (auto it = dateLiteral.globalMatch(part); it.hasNext();) {
-            const auto match = it.next();
+        return more(replaceEach(part, dateLiteral, [](const QRegularExpressionMatch& match) -> std::optional<QString> {
             const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-M-d"));
-            result += part.mid(last, match.capturedStart() - last);
-            result += u'\'' + (date.isValid() ? date.toString(Qt::ISODate) : match.captured(1)) + u'\'';
-            last = match.capturedEnd();
-        }
-        return more(result + part.mid(last));
+            return u'\'' + (date.isValid() ? date.toString(Qt::ISODate) : match.captured(1)) + u'\'';
+        }));
     });
 }
 
@@ -157,21 +169,15 @@ QString toPostgres(const QString& statement) {
         part.replace(like, QStringLiteral("ilike"));
         part.replace(unaryPlus, QStringLiteral("\\1 "));
         // A ledger table's own columns only: the row key the server adds stays out of "select *".
-        QString result;
-        qsizetype last = 0;
-        for (auto it = selectAll.globalMatch(part); it.hasNext();) {
-            const auto match = it.next();
+        return replaceEach(part, selectAll, [](const QRegularExpressionMatch& match) -> std::optional<QString> {
             const QStringList columns = Schema::columnsOf(match.captured(2));
             if (columns.isEmpty())
-                continue;
+                return std::nullopt;
             QStringList quotedColumns;
             for (const QString& column : columns)
                 quotedColumns << u'"' + column + u'"';
-            result += part.mid(last, match.capturedStart() - last);
-            result += QStringLiteral("select %1 from %2").arg(quotedColumns.join(u','), match.captured(2));
-            last = match.capturedEnd();
-        }
-        return result + part.mid(last);
+            return QStringLiteral("select %1 from %2").arg(quotedColumns.join(u','), match.captured(2));
+        });
     });
 }
 

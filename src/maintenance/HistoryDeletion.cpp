@@ -50,10 +50,13 @@ HistoryDeletionPreview previewHistoryDeletion(QDate day) {
     }
 
     // One pass over the journal: each account's balance now and what the deletion takes from it.
-    q.setSql(Statement(QStringLiteral("select 银行账户, sum(case when 日期<#{d}# then 1 else 0 end) as 行数, "
-                                      "sum(case when 日期<#{d}# then 金额 else 0 end) as 删除金额, sum(金额) as 金额 "
-                                      "from 应收款还款记录 group by 银行账户 having 行数 > 0 order by 银行账户"))
-                 .date("d", day));
+    q.setSql(
+        Statement(QStringLiteral(
+                      "select 银行账户, sum(case when 日期<#{d}# then 1 else 0 end) as 行数, "
+                      "sum(case when 日期<#{d}# then 金额 else 0 end) as 删除金额, sum(金额) as 金额 "
+                      "from 应收款还款记录 group by 银行账户 having sum(case when 日期<#{d}# then 1 else 0 end) > 0 "
+                      "order by 银行账户"))
+            .date("d", day));
     for (q.open(); !q.eof(); q.next())
         preview.accounts.append({q.text(QStringLiteral("银行账户")), q.money(QStringLiteral("金额")),
                                  -q.money(QStringLiteral("删除金额")), q.integer(QStringLiteral("行数"))});

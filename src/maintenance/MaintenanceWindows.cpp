@@ -128,7 +128,8 @@ void N29Click() {
         return;
 
     const store::Connection& connection = store::DM1.ADOConnection1;
-    const QString ledger = connection.isOpen() ? connection.path() : store::ledgerPath();
+    // A server ledger's incoming copy is checked beside the local ledger file, where a start after a kill finds it.
+    const QString ledger = connection.isOpen() && !connection.isServer() ? connection.path() : store::ledgerPath();
     RestoreResult result;
     try {
         CheckProgress progress;

@@ -1,6 +1,7 @@
 #include "LedgerFiles.h"
 
 #include "TestSupport.h"
+#include "store/Schema.h"
 #include "store/TDM1.h"
 
 #include <QFile>
@@ -15,6 +16,45 @@ QByteArray readBytes(const QString& file) {
     QFile in(file);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
     return in.readAll();
+}
+
+namespace {
+
+// Every row of a select on the test server's ledger, read on a connection of its own.
+QList<QStringList> serverRows(const QString& sql) {
+    store::Connection server;
+    server.openServer(testing_support::testServer());
+    const auto cursor = server.prepare(store::Statement(sql).textFor(server.dialect()));
+    cursor->run({});
+    QList<QStringList> rows;
+    while (cursor->next()) {
+        QStringList row;
+        for (int i = 0; i < cursor->columnCount(); ++i)
+            row << cursor->value(i, false).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+QByteArray ledgerState(const QString& file) {
+    if (!testing_support::onServer())
+        return readBytes(file);
+    QByteArray state;
+    for (const QString& table : store::Schema::tableNames())
+        for (const QStringList& row : serverRows(QStringLiteral("select * from %1 order by rowid").arg(table)))
+            state += (table + u'|' + row.join(u'|') + u'\n').toUtf8();
+    return state;
+}
+
+QStringList ledgerColumn(const QString& file, const QString& sql) {
+    if (!testing_support::onServer())
+        return fileColumn(file, sql);
+    QStringList values;
+    for (const QStringList& row : serverRows(sql))
+        values << row.value(0);
+    return values;
 }
 
 void writeBytes(const QString& file, const QByteArray& bytes) {

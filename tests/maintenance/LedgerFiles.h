@@ -8,6 +8,12 @@
 namespace ledger_files {
 
 QByteArray readBytes(const QString& file);
+// What the open ledger holds, to compare before and after: the file's bytes, or on a server ledger every row of
+// every table in the order written, read on a connection of its own (the program's may be closed).
+QByteArray ledgerState(const QString& file);
+// The first column of every row of a select on the ledger: the file, or the server ledger on a connection of its
+// own.
+QStringList ledgerColumn(const QString& file, const QString& sql);
 void writeBytes(const QString& file, const QByteArray& bytes);
 
 // Runs statements (separated by ';') on a database file through its own handle.

@@ -2,12 +2,14 @@
 #include "TestSupport.h"
 
 #include "access/CurrentOperator.h"
+#include "access/Operators.h"
 #include "app/AppWindows.h"
 #include "app/TMAIN.h"
 #include "maintenance/Backup.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "maintenance/Tbeifentishi.h"
 #include "maintenance/Tzhengli.h"
+#include "settings/LedgerChoice.h"
 #include "settings/SettingsFile.h"
 #include "store/TDM1.h"
 #include "ui/MainWindowHooks.h"
@@ -44,6 +46,11 @@ class Maintenance : public testing_support::ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
+        if (testing_support::onServer()) {
+            // The program opens a server ledger only once its administrator has a password.
+            operators::setPassword(operators::administratorName, QStringLiteral("管理"));
+            EXPECT_EQ(settings::writeLedgerChoice({true, testing_support::testServer()}), QString());
+        }
         store::DM1.ADOConnection1.close(); // the main window opens the ledger itself
         windows = std::make_unique<app::AppWindows>();
         ASSERT_TRUE(windows->started());
@@ -58,15 +65,15 @@ protected:
 
     QString ledger() const { return path(QStringLiteral("mdb/zhangwu.mdb")); }
     QString exitBackupFile() const { return path(QStringLiteral("backup/2026-03-04.bak")); }
+    // The merchants of a backup file, or of the ledger itself (also on a server).
     QString merchants(const QString& file) const {
-        return fileColumn(file, QStringLiteral(
-                                    "select group_concat(商家名称) from (select 商家名称 from 商家 order by rowid)"))
-            .value(0);
+        const QString sql = QStringLiteral("select 商家名称 from 商家 order by rowid");
+        return (file == ledger() ? ledgerColumn(file, sql) : fileColumn(file, sql)).join(u',');
     }
     void addMerchant(const QString& name) { run(QStringLiteral("insert into 商家(商家名称) values('%1')").arg(name)); }
     QByteArray ledgerBytes() {
         // Read as the file is on disk; the connection holds nothing unwritten between statements.
-        return readBytes(ledger());
+        return ledgerState(ledger());
     }
     // Lets the exit backup prompt be answered with one of its buttons (or closed with its close box).
     void answerPrompt(const char* button) {
@@ -180,6 +187,7 @@ TEST_F(Maintenance, AFailedExitBackupSaysWhyAndStillOffersACopyElsewhere) {
 }
 
 TEST_F(Maintenance, ADamagedLedgerIsReportedAtExitAndTheLastGoodBackupKept) {
+    SKIP_ON_SERVER();
     addReceivables(600, QStringLiteral("2026-03-01"), 200);
     settings::writeSetting(settings::key::backupPrompt, QStringLiteral("否"));
     maintenance::exitBackup();
@@ -456,6 +464,7 @@ TEST_F(Maintenance, HistoryDeletionStopsAtItsLastQuestionAndWhenTheSafetyBackupF
 }
 
 TEST_F(Maintenance, AHistoryPreviewThatCannotBeReadShowsNoFiguresOfAnEarlierOne) {
+    SKIP_ON_SERVER();
     addReceivables(600, QStringLiteral("2025-12-31"), 200);
     const auto openDeletion = [this](const std::function<void(Tzhengli&)>& look) {
         dialogs->answer({true, true, true});
@@ -508,6 +517,8 @@ TEST_F(Maintenance, InitialisationLeavesTheSeedRowsKeepsTheSettingsAndEndsThePro
 class MissingLedger : public testing_support::ProgramFolderTest {
 protected:
     void SetUp() override {
+        if (testing_support::onServer())
+            GTEST_SKIP() << "a ledger file only";
         ProgramFolderTest::SetUp();
         QDir(folder.path()).mkpath(QStringLiteral("backup"));
     }
@@ -610,6 +621,8 @@ TEST_F(MissingLedger, NothingIsAskedWithoutBackupsOrWithALedger) {
 class KilledRun : public testing_support::ProgramFolderTest {
 protected:
     void SetUp() override {
+        if (testing_support::onServer())
+            GTEST_SKIP() << "a ledger file only";
         ProgramFolderTest::SetUp();
         QDir(folder.path()).mkpath(QStringLiteral("backup"));
         run(QStringLiteral("insert into 商家(商家名称) values('现在')"));

@@ -17,11 +17,6 @@ protected:
             GTEST_SKIP() << "a server ledger only";
         ProgramFolderTest::SetUp();
     }
-    void TearDown() override {
-        // A skipped test never set the fixture up.
-        if (testing_support::onServer())
-            ProgramFolderTest::TearDown();
-    }
     // The message of the DbError that opening throws, or empty.
     static QString openingError(const store::ServerLocation& location, bool create = false) {
         try {

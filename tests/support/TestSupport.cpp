@@ -82,6 +82,8 @@ void ProgramFolderTest::SetUp() {
 }
 
 void ProgramFolderTest::TearDown() {
+    if (!dialogs)
+        return; // skipped before it was set up
     store::DM1.close();
     // The test server keeps nothing of a test.
     if (onServer())

@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
+#include "access/CurrentOperator.h"
+#include "access/Operators.h"
 #include "app/AppWindows.h"
 #include "app/MarqueeLabel.h"
 #include "app/SingleInstance.h"
 #include "app/TMAIN.h"
+#include "settings/LedgerChoice.h"
 #include "settings/SettingsFile.h"
 #include "settings/Tbeijing.h"
 #include "store/ProgramFolder.h"
@@ -31,6 +34,11 @@ class MainWindow : public testing_support::ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
+        if (testing_support::onServer()) {
+            // The program opens a server ledger only once its administrator has a password.
+            operators::setPassword(operators::administratorName, QStringLiteral("管理"));
+            EXPECT_EQ(settings::writeLedgerChoice({true, testing_support::testServer()}), QString());
+        }
         // The main window opens the ledger itself.
         store::DM1.ADOConnection1.close();
     }
@@ -90,6 +98,7 @@ TEST_F(MainWindow, BannerIsShownOnlyForExactlyYes) {
 }
 
 TEST_F(MainWindow, ALedgerThatCannotBeOpenedEndsTheStart) {
+    SKIP_ON_SERVER(); // for a server ledger, LedgerStartTest
     QDir(folder.path()).mkpath("mdb");
     QFile file(path("mdb/zhangwu.mdb"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -166,6 +175,7 @@ TEST_F(MainWindow, EndingWithoutTheClosingQuestionMakesNoBackup) {
 }
 
 TEST_F(MainWindow, AMissingLedgerIsOfferedBackFromTheNewestBackupBeforeAnEmptyOneIsMade) {
+    SKIP_ON_SERVER();
     {
         app::AppWindows windows;
         store::DM1.ADOall.setSql(store::Statement("insert into 分店名称([分店名称]) values('东店')"));

@@ -6,6 +6,7 @@
 #include "access/WindowParts.h"
 #include "settings/SettingsFile.h"
 #include "store/DbError.h"
+#include "store/TDM1.h"
 #include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
@@ -121,7 +122,9 @@ void Tloginform::setHintVisible(bool visible) {
 }
 
 void Tloginform::FormShow() {
-    setHintVisible(settings::isYes(settings::readSetting(settings::key::loginHint, QStringLiteral("是"))));
+    // A server ledger's administrator had to set a password before first use: the hint would tell an untruth.
+    setHintVisible(!store::DM1.ADOConnection1.isServer() &&
+                   settings::isYes(settings::readSetting(settings::key::loginHint, QStringLiteral("是"))));
     cbusername->clear();
     storedPasswords_.clear();
     for (const OperatorRow& row : operatorsByNameDescending()) {

@@ -203,6 +203,7 @@ TEST_F(Login, EscapeAndTheCloseBoxDoNotGetPastTheLogin) {
 }
 
 TEST_F(Login, PasswordHintCanBeSwitchedOffForGood) {
+    SKIP_ON_SERVER();
     nameTheStore();
     showActive(*window);
     const int tall = window->height();
@@ -225,6 +226,16 @@ TEST_F(Login, PasswordHintCanBeSwitchedOffForGood) {
     EXPECT_FALSE(next.Label3->isVisible());
     EXPECT_EQ(next.height(), tall - 40);
     EXPECT_EQ(next.button1->y(), 105);
+}
+
+TEST_F(Login, AServerLedgerNeverHintsAtAnEmptyAdministratorPassword) {
+    if (!testing_support::onServer())
+        GTEST_SKIP() << "a server ledger only";
+    nameTheStore();
+    showActive(*window);
+    EXPECT_FALSE(window->Label3->isVisible());
+    EXPECT_FALSE(window->Label16->isVisible());
+    EXPECT_EQ(window->button1->y(), 105);
 }
 
 // Each operator holds exactly one flag: among the gated items only that flag's item ends up enabled, and

@@ -9,6 +9,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <utility>
 #include <vector>
@@ -170,14 +172,25 @@ public:
         if (!ran)
             throw databaseError(query_.lastError(), Dialect::Postgres);
         record_ = query_.record();
-        // Once per run, not per cell: which columns the driver gives as decimals.
+        // Once per run, not per cell: which columns the driver gives as decimals, and which as text.
         decimal_.assign(std::size_t(record_.count()), false);
-        for (int i = 0; i < record_.count(); ++i)
-            decimal_[std::size_t(i)] = record_.field(i).metaType().id() == QMetaType::Double;
+        text_.assign(std::size_t(record_.count()), false);
+        for (int i = 0; i < record_.count(); ++i) {
+            const int type = record_.field(i).metaType().id();
+            decimal_[std::size_t(i)] = type == QMetaType::Double;
+            text_[std::size_t(i)] = type == QMetaType::QString;
+        }
     }
     bool next() override {
-        if (query_.next())
+        row_ = nullptr;
+        if (query_.next()) {
+            // Read one row at a time, the driver holds it as the only row of its current result (libpq's).
+            const QVariant handle = query_.result()->handle();
+            const QByteArrayView type = handle.metaType().name();
+            if (type == "pg_result*" || type == "PGresult*")
+                row_ = *static_cast<PGresult* const*>(handle.constData());
             return true;
+        }
         // The driver reports a failed fetch only through its error.
         if (query_.lastError().isValid())
             throw databaseError(query_.lastError(), Dialect::Postgres);
@@ -216,6 +229,14 @@ public:
         return raw.toString();
     }
     void appendTo(PackedRows& rows, int column, bool money) const override {
+        // Text goes from the server's UTF-8 straight into the rows, without a detour through QString.
+        if (row_ && text_[std::size_t(column)]) {
+            if (PQgetisnull(row_, 0, column))
+                rows.appendNull();
+            else
+                rows.appendText(PQgetvalue(row_, 0, column), PQgetlength(row_, 0, column));
+            return;
+        }
         const QVariant cell = value(column, money);
         if (cell.isNull()) {
             rows.appendNull();
@@ -260,6 +281,8 @@ private:
     bool prepared_ = false;
     QSqlRecord record_;
     std::vector<bool> decimal_;
+    std::vector<bool> text_;
+    const PGresult* row_ = nullptr;
 };
 
 } // namespace

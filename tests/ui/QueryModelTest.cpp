@@ -117,6 +117,26 @@ TEST_F(QueryModelTest, ExportBatchesKeepEveryCellAsStored) {
     }
 }
 
+// What an export reads from the ledger's own tables, on either kind: each cell as the grid shows it.
+TEST_F(QueryModelTest, ExportBatchesReadLedgerRowsAsStored) {
+    testing_support::execute("insert into 应收款(分店,日期,商家,金额,说明) values('总店','2026-03-01','华联超市',"
+                             "1234567,null)");
+    testing_support::execute("insert into 应收款(分店,日期,商家,金额,说明) values('',null,'Ｘ店 “引号”',-5,'')");
+    QueryModel receivables(DM1.ADOConnection1);
+    receivables.setSql(Statement(QStringLiteral("select * from 应收款 order by 编号")));
+    receivables.open();
+    QList<QVariantList> rows;
+    receivables.forEachBatch({1, 2, 3, 4, 5}, [&](store::PackedRows&& batch) {
+        batch.forEachRow([&](const QVariantList& row) { rows << row; });
+    });
+    const QList<QVariantList> expected{
+        {QStringLiteral("总店"), QStringLiteral("2026-03-01"), QStringLiteral("华联超市"),
+         QVariant::fromValue(Money::fromUnits(1234567)), QVariant()},
+        {QString(), QVariant(), QStringLiteral("Ｘ店 “引号”"), QVariant::fromValue(Money::fromUnits(-5)), QString()},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
 struct StatementCase {
     const char* name;
     std::function<Statement()> statement;

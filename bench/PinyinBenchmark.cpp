@@ -7,8 +7,8 @@
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "store/ChineseOrder.h"
+#include "store/Pinyin.h"
 #include "store/TDM1.h"
-#include "ui/Pinyin.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,14 +56,14 @@ const QStringList& merchants() {
 
 void buildKeys(benchmark::State& state) {
     for (auto _ : state) {
-        ui::PinyinIndex index(merchants());
+        store::PinyinIndex index(merchants());
         benchmark::DoNotOptimize(index);
     }
 }
 
 // Every keystroke of typing `typed` filters the 5,000 merchants afresh, as the merchant box does.
 void filterPerKeystroke(benchmark::State& state, const char* typed) {
-    const ui::PinyinIndex index(merchants());
+    const store::PinyinIndex index(merchants());
     const QString text = QString::fromUtf8(typed);
     qsizetype found = 0;
     for (auto _ : state) {
@@ -121,16 +121,10 @@ int main(int argc, char** argv) {
     if (withLedger) {
         bench::openSyntheticLedger(bench::ledgerFolder() + "/zhangwu.mdb");
         prepareJournalWithChineseNames();
-        // Chinese order as the windows ask for it, rendered by the store for the embedded ledger.
-        auto inChineseOrder = [](const char* statement) {
-            return store::Statement(QString::fromUtf8(statement))
-                .chineseOrder(QStringLiteral("merchant"), QStringLiteral("商家"))
-                .sqliteText();
-        };
+        // The engine's own sort of the journal's merchant column, which a title click in Chinese order is
+        // measured against.
         for (const QString& sql : {QStringLiteral("select * from temp.流水 order by 商家"),
-                                   inChineseOrder("select * from temp.流水 order by {merchant}"),
-                                   QStringLiteral("select * from temp.流水 order by 商家,日期"),
-                                   inChineseOrder("select * from temp.流水 order by {merchant},日期")})
+                                   QStringLiteral("select * from temp.流水 order by 商家,日期")})
             benchmark::RegisterBenchmark(sql.toStdString().c_str(), stepThrough, sql)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);

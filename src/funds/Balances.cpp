@@ -1,5 +1,6 @@
 #include "funds/Balances.h"
 
+#include "store/ChineseOrder.h"
 #include "store/TDM1.h"
 
 namespace funds {
@@ -17,16 +18,26 @@ void openBalanceList(store::QueryModel& list) {
     // The temporary table belongs to this connection and goes with it; every opening fills it afresh.
     DM1.transaction([&] {
         for (const QString& sql :
-             {QStringLiteral("create temp table if not exists 账户结存 (银行账户 text, 金额 integer)"),
+             {QStringLiteral(
+                  "create temp table if not exists 账户结存 (银行账户 text, 金额 integer, qandrel_sort_key text)"),
               QStringLiteral("delete from temp.账户结存"),
               QStringLiteral("insert into temp.账户结存 (银行账户,金额) ") + balanceStatement()}) {
             query.setSql(Statement(sql));
             query.execSql();
         }
+        // Accounts in Chinese order, as people read a list of names: a key beside each, made here.
+        const QStringList accounts =
+            query.values(Statement(QStringLiteral("select 银行账户 from temp.账户结存")), QStringLiteral("银行账户"));
+        for (const QString& account : accounts) {
+            query.setSql(Statement(QStringLiteral("update temp.账户结存 set qandrel_sort_key='{key}' where "
+                                                  "coalesce(银行账户,'')='{account}'"))
+                             .text(QStringLiteral("key"), QString::fromLatin1(store::chineseSortKey(account)))
+                             .text(QStringLiteral("account"), account));
+            query.execSql();
+        }
     });
-    // Accounts in Chinese order, as people read a list of names.
-    list.open(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by {account}"))
-                  .chineseOrder(QStringLiteral("account"), QStringLiteral("银行账户")));
+    list.open(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by {key}"))
+                  .sortKeyOrder(QStringLiteral("key"), QStringLiteral("qandrel_sort_key")));
 }
 
 } // namespace funds

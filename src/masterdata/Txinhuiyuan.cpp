@@ -9,7 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
-#include "ui/Pinyin.h"
+#include "store/Pinyin.h"
 #include "ui/WindowParts.h"
 
 #include <QComboBox>
@@ -198,7 +198,7 @@ void Txinhuiyuan::Edit7Change() {
                           .identifier("column", ComboBox3->currentText(), columns),
                       QStringLiteral("值"));
     const QStringList byPinyin =
-        Edit7->text().trimmed().isEmpty() ? QStringList() : ui::PinyinIndex(candidates).find(Edit7->text());
+        Edit7->text().trimmed().isEmpty() ? QStringList() : store::PinyinIndex(candidates).find(Edit7->text());
     DM1.ADOQuery3.open(Statement("select * from 商家 where {column} like '%{text}%' or {column} in ({pinyin})")
                            .identifier("column", ComboBox3->currentText(), columns)
                            .text("text", Edit7->text())

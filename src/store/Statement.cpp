@@ -44,8 +44,8 @@ Statement& Statement::texts(const QString& name, const QStringList& values) {
     return *this;
 }
 
-Statement& Statement::chineseOrder(const QString& name, const QString& column) {
-    values_.insert(name, {Kind::ChineseOrder, column});
+Statement& Statement::sortKeyOrder(const QString& name, const QString& column) {
+    values_.insert(name, {Kind::SortKey, column});
     return *this;
 }
 
@@ -99,13 +99,12 @@ QString Statement::render(std::optional<Dialect> engine, QVariantList* bindings)
     };
     auto placeholder = [&](const QString& name, Context context) -> QString {
         const Value& value = valueOf(name);
-        if (value.kind == Kind::ChineseOrder) {
+        if (value.kind == Kind::SortKey) {
             const QString column = u'"' + value.value.toString() + u'"';
             if (!engine)
                 return value.value.toString();
-            // The embedded ledger's collation is registered by the connection; the server has ICU's.
-            return column + (*engine == Dialect::Sqlite ? QStringLiteral(" collate pinyin")
-                                                        : QStringLiteral(" collate qandrel_chinese"));
+            // SQLite compares text byte by byte unless told otherwise; the server only in its "C" collation.
+            return *engine == Dialect::Sqlite ? column : column + QStringLiteral(" collate \"C\"");
         }
         if (value.kind == Kind::TextList) {
             const QStringList list = value.value.toStringList();

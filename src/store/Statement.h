@@ -33,9 +33,9 @@ public:
     Statement& identifier(const QString& name, const QString& value, const QStringList& allowed);
     // A list of texts for "in ({name})"; an empty list matches nothing.
     Statement& texts(const QString& name, const QStringList& values);
-    // A column ordered the Chinese way (by pinyin), as the engine behind the connection does it: "order by
-    // {name}" with chineseOrder("name", "银行账户").
-    Statement& chineseOrder(const QString& name, const QString& column);
+    // A column of Chinese sort keys (store/ChineseOrder.h) ordered byte by byte, as both engines must compare
+    // them: "order by {name}" with sortKeyOrder("name", "qandrel_sort_key").
+    Statement& sortKeyOrder(const QString& name, const QString& column);
 
     const QString& templateText() const { return template_; }
     // The statement with its values inlined, as the dialect writes it; for tests and error messages.
@@ -46,7 +46,7 @@ public:
     QVariantList bindings() const;
 
 private:
-    enum class Kind { Text, Money, Integer, Date, Identifier, ChineseOrder, TextList };
+    enum class Kind { Text, Money, Integer, Date, Identifier, SortKey, TextList };
     struct Value {
         Kind kind = Kind::Text;
         QVariant value;

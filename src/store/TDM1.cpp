@@ -1,6 +1,5 @@
 #include "store/TDM1.h"
 
-#include "store/ChineseOrder.h"
 #include "store/Engines.h"
 #include "store/ErrorText.h"
 #include "store/Schema.h"
@@ -151,14 +150,6 @@ void Connection::openFile(const QString& path) {
         run(QStringLiteral("rollback"));
         // Indexes added since the ledger was made, in one transaction.
         Schema::upgrade(db_);
-        // Chinese order for "order by" in Chinese; the server has ICU's collation of its own.
-        sqlite3_create_collation_v2(
-            handle(), "pinyin", SQLITE_UTF16_ALIGNED, nullptr,
-            [](void*, int leftBytes, const void* left, int rightBytes, const void* right) {
-                return compareChinese(QStringView(static_cast<const char16_t*>(left), leftBytes / 2),
-                                      QStringView(static_cast<const char16_t*>(right), rightBytes / 2));
-            },
-            nullptr);
     } catch (...) {
         // The grids never saw this handle: they keep what they will run again once a ledger opens.
         release();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Pinyin.h"
+#include "store/Pinyin.h"
 #include "ui/RefillingComboBox.h"
 
 #include <functional>
@@ -53,7 +53,7 @@ private:
     bool matchKey(int key);
 
     std::function<QStringList()> source_;
-    PinyinIndex index_;
+    store::PinyinIndex index_;
     bool namesLoaded_ = false;
     QListView* matches_;
     QStringListModel* model_;

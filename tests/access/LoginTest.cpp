@@ -101,8 +101,8 @@ TEST_F(Login, ListsOperatorsGreatestNameFirstAndStartsOnTheFirst) {
     QStringList listed;
     for (int i = 0; i < window->cbusername->count(); ++i)
         listed << window->cbusername->itemText(i);
-    // Chinese order, descending: Latin names come after Han ones, 张 (zhang) after 系 (xi).
-    EXPECT_EQ(listed, QStringList({"Zoe", "Anna", "张三", "系统管理员"}));
+    // Chinese order, descending: Han names before Latin ones, 张 (zhang) before 系 (xi).
+    EXPECT_EQ(listed, QStringList({"张三", "系统管理员", "Zoe", "Anna"}));
     EXPECT_EQ(window->cbusername->currentIndex(), 0);
     EXPECT_TRUE(window->edtpassword->text().isEmpty());
     EXPECT_EQ(QApplication::focusWidget(), window->cbusername);

@@ -185,6 +185,14 @@ TEST_F(BalanceListTest, OneRowPerAccountOfTheJournal) {
     EXPECT_EQ(DM1.ADOQuery13.sum("金额"), yuan("-24.99"));
 }
 
+TEST_F(BalanceListTest, AccountsComeInTheOrderOfASpreadsheetOnEitherKindOfLedger) {
+    for (const char* account : {"中国银行", "现金账户", "厦门银行", "工商银行", "ABC Bank", "长沙银行", "1号柜"})
+        journal(account, "1");
+    funds::openBalanceList(DM1.ADOQuery13);
+    EXPECT_EQ(balanceList(), (QStringList{"1号柜:1", "ABC Bank:1", "长沙银行:1", "工商银行:1", "厦门银行:1",
+                                          "现金账户:1", "中国银行:1"}));
+}
+
 TEST_F(BalanceListTest, FollowsTheLedgerWhenItIsOpenedAgain) {
     journal("现金账户", "5");
     funds::openBalanceList(DM1.ADOQuery13);

@@ -242,8 +242,8 @@ TEST_F(TzhichuTest, DropDownsOfferEarlierBookingsSortedAndKeepTheTypedText) {
     dialogs->clear();
     window->ComboBox2->setEditText(QStringLiteral("张"));
     const std::pair<ui::RefillingComboBox*, QStringList> cases[] = {
-        // Chinese order: Han names by pinyin, Latin ones after them.
-        {window->ComboBox2, {"王五", "张三", "O'Brien"}},
+        // Chinese order: Latin names, then Han ones by pinyin.
+        {window->ComboBox2, {"O'Brien", "王五", "张三"}},
         {window->ComboBox3, {"李四", "赵六"}},
         {window->ComboBox1, {"房租", "水电费"}},
     };
@@ -333,7 +333,7 @@ TEST_F(TzhuanyiTest, TypingWithEnterTransfersAndTheBalancesFollow) {
     fill(" -50 ", " cash ", "Cash", "");
     window->BitBtn1->click();
     EXPECT_EQ(dialogs->only().text, QStringLiteral("银行账户间资金转移保存成功！"));
-    EXPECT_EQ(balanceList(), (QStringList{"甲账户:400", "乙账户:100", "Cash:-50", "cash:50"}));
+    EXPECT_EQ(balanceList(), (QStringList{"Cash:-50", "cash:50", "甲账户:400", "乙账户:100"}));
 }
 
 TEST_F(TzhuanyiTest, ChecksComeInOrderAndStoreNothing) {

@@ -500,7 +500,7 @@ TEST_P(RegisterWindowsTest, TheMerchantBoxFindsMerchantsByPinyinAndTakingOneMove
             return names;
         };
         // Only the register's own kind of merchant, in Chinese order.
-        EXPECT_EQ(offered(), (QStringList{"晨光文具店", "长城超市"}));
+        EXPECT_EQ(offered(), (QStringList{"长城超市", "晨光文具店"}));
         QTest::keyClicks(form->ComboBox1, QStringLiteral("gwj"));
         EXPECT_EQ(offered(), QStringList{"晨光文具店"});
         QTest::keyClick(form->ComboBox1, Qt::Key_Return);

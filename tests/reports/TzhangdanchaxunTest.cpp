@@ -56,7 +56,7 @@ TEST_F(TzhangdanchaxunTest, EveryShowingResetsTheFiltersAndListsAllOpenEntriesBy
     showActive();
     EXPECT_EQ(window->objectName(), QStringLiteral("Tzhangdanchaxun"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("账单查询"));
-    EXPECT_EQ(items(*window->ComboBox1), (QStringList{"全部商家", "丙", "甲", "乙", "O'Brien"}));
+    EXPECT_EQ(items(*window->ComboBox1), (QStringList{"全部商家", "O'Brien", "丙", "甲", "乙"}));
     EXPECT_EQ(items(*window->ComboBox2), (QStringList{"全部分店", "城东店", "总店"}));
     EXPECT_EQ(listed(*window->DBGridEh1),
               (QStringList{"2026-02-28|乙", "2026-03-01|甲", "2026-03-04|O'Brien", "2026-03-05|甲"}));

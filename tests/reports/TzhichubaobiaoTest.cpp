@@ -60,7 +60,7 @@ TEST_F(TzhichubaobiaoTest, EveryShowingResetsTheFiltersAndListsTheWholeJournalBy
     // Rows without a merchant or branch give the lists an empty item.
     EXPECT_EQ(items(*window->ComboBox1), (QStringList{"全部商家", "", "丙", "甲"}));
     EXPECT_EQ(items(*window->ComboBox2), (QStringList{"全部分店", "", "城东店", "总店"}));
-    EXPECT_EQ(items(*window->ComboBox3), (QStringList{"全部银行账户", "工行账户", "现金账户", "Lee's账户"}));
+    EXPECT_EQ(items(*window->ComboBox3), (QStringList{"全部银行账户", "Lee's账户", "工行账户", "现金账户"}));
 
     const ui::DataGrid& grid = *window->DBGridEh1;
     EXPECT_EQ(titles(grid), (QStringList{"日期", "银行账户", "分店", "商家", "金额(元)", "说明", "经手人", "类别"}));

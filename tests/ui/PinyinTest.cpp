@@ -1,27 +1,20 @@
-#include "ui/Pinyin.h"
-#include "store/ChineseOrder.h"
+#include "store/Pinyin.h"
 #include "ui/MerchantBox.h"
 #include "ui/WindowParts.h"
 
 #include "TestSupport.h"
-#include "store/QueryModel.h"
-#include "store/TDM1.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
-
-using ui::PinyinIndex;
+using store::PinyinIndex;
 
 namespace {
 
@@ -48,49 +41,14 @@ TEST(PinyinReadingsTest, PolyphonesCarryEveryCommonReadingTheCustomaryOneFirst) 
     };
     for (const auto& [character, expected] : cases) {
         SCOPED_TRACE(QString::fromUcs4(&character, 1).toStdString());
-        const QStringList readings = ui::pinyinReadings(character);
+        const QStringList readings = store::pinyinReadings(character);
         ASSERT_FALSE(readings.isEmpty());
         EXPECT_EQ(readings.first(), expected.first());
         for (const QString& reading : expected)
             EXPECT_TRUE(readings.contains(reading)) << reading.toStdString();
     }
     for (const char32_t other : {U'A', U'7', U'，', U'ア'})
-        EXPECT_TRUE(ui::pinyinReadings(other).isEmpty());
-}
-
-TEST(ChineseOrderTest, NamesComeInPinyinOrderWithLatinLettersIgnoringCase) {
-    // Digits, then Han characters by pinyin, then Latin letters without regard to case: ICU's Chinese order.
-    const QStringList expected = listOf({
-        "7-11便利店",
-        "阿里商贸",
-        "北京商行",
-        "晨光文具店",
-        "大华超市",
-        "李四",
-        "上海贸易",
-        "王五",
-        "张三",
-        "张三丰",
-        "中国银行",
-        "apple",
-        "Banana",
-        "cherry",
-    });
-    QStringList shuffled = expected;
-    std::mt19937 random(18);
-    for (int round = 0; round < 5; ++round) {
-        std::shuffle(shuffled.begin(), shuffled.end(), random);
-        EXPECT_EQ(store::sortedChinese(shuffled), expected);
-    }
-    QStringList descending = expected;
-    std::reverse(descending.begin(), descending.end());
-    EXPECT_EQ(store::sortedChinese(expected, Qt::DescendingOrder), descending);
-
-    EXPECT_LT(store::compareChinese(QStringLiteral("李四"), QStringLiteral("张三")), 0);
-    EXPECT_LT(store::compareChinese(QStringLiteral("北京"), QStringLiteral("上海")), 0);
-    // Names equal but for case keep a fixed order, whichever way they come in.
-    EXPECT_EQ(store::sortedChinese(listOf({"abc", "ABC"})), store::sortedChinese(listOf({"ABC", "abc"})));
-    EXPECT_EQ(store::sortedChinese({}), QStringList());
+        EXPECT_TRUE(store::pinyinReadings(other).isEmpty());
 }
 
 const QStringList merchants = listOf({
@@ -164,7 +122,7 @@ TEST(PinyinMatchTest, TypedTextFindsMerchantsByCharactersFullPinyinAndInitials) 
         for (const QString& name : notFound)
             EXPECT_FALSE(result.contains(name)) << name.toStdString();
         for (const QString& name : merchants)
-            EXPECT_EQ(result.contains(name), ui::pinyinFinds(name, QString::fromUtf8(typed))) << name.toStdString();
+            EXPECT_EQ(result.contains(name), store::pinyinFinds(name, QString::fromUtf8(typed))) << name.toStdString();
     }
 }
 
@@ -178,28 +136,6 @@ TEST(PinyinMatchTest, AnExactMatchComesFirstThenMatchesFromTheStartThenTheRest) 
     // Nothing typed finds every name, in the given order.
     EXPECT_EQ(index.find(QStringLiteral("  ")), index.names());
     EXPECT_TRUE(PinyinIndex().find(QStringLiteral("yh")).isEmpty());
-}
-
-class LedgerChineseOrder : public testing_support::ProgramFolderTest {};
-
-// Chinese order is asked for in a statement and given by the engine behind the ledger, also to a grid that runs
-// again after the ledger was reopened.
-TEST_F(LedgerChineseOrder, AGridKeepsItAfterReopening) {
-    testing_support::execute(QStringLiteral("insert into 商家 (商家名称) values ('张三'),('李四'),('北京商行'),"
-                                            "('重庆火锅'),(null)"));
-    store::QueryModel grid(store::DM1.ADOConnection1);
-    grid.open(store::Statement(QStringLiteral("select 商家名称 from 商家 where 商家名称 is not null order by {name}"))
-                  .chineseOrder(QStringLiteral("name"), QStringLiteral("商家名称")));
-    const QStringList expected = listOf({"北京商行", "重庆火锅", "李四", "张三"});
-    for (int opening = 0; opening < 2; ++opening) {
-        SCOPED_TRACE(opening);
-        ASSERT_TRUE(grid.isOpen());
-        QStringList shown;
-        for (int row = 0; row < grid.rowCount(); ++row)
-            shown << grid.text(row, QStringLiteral("商家名称"));
-        EXPECT_EQ(shown, expected);
-        store::DM1.ADOConnection1.reopen();
-    }
 }
 
 // A merchant box in a window with a field after it, with the window's Enter walk on the box.
@@ -320,9 +256,9 @@ TEST_F(MerchantBoxTest, UpLeavesTheListAndEscapeClosesItKeepingTheText) {
     box->setFocus();
     box->setEditText({});
     QTest::keyClicks(box, QStringLiteral("zs"));
-    ASSERT_EQ(shown(), listOf({"张三", "张三丰", "长沙银行"}));
+    ASSERT_EQ(shown(), listOf({"长沙银行", "张三", "张三丰"}));
     QListView* list = box->matchList();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
     EXPECT_EQ(box->currentText(), QStringLiteral("张三丰"));
     EXPECT_FALSE(box->matchesShown());
 }
@@ -344,8 +280,9 @@ TEST_F(MerchantBoxTest, NoMatchOrNothingTypedShowsNoListAndEachVisitReadsTheName
     EXPECT_FALSE(box->matchesShown()) << "leaving the box closes the list";
 
     // The box's own list: every name the typed text finds, in Chinese order.
-    EXPECT_EQ(box->namesFound({}), listOf({"晨光文具店", "新桥五金", "张三", "张三丰", "长沙银行", "中国银行"}));
-    EXPECT_EQ(box->namesFound(QStringLiteral("zs")), listOf({"张三", "张三丰", "长沙银行"})) << "长 also reads zhang";
+    EXPECT_EQ(box->namesFound({}), listOf({"长沙银行", "晨光文具店", "新桥五金", "张三", "张三丰", "中国银行"}))
+        << "长沙 reads chang sha";
+    EXPECT_EQ(box->namesFound(QStringLiteral("zs")), listOf({"长沙银行", "张三", "张三丰"})) << "长 also reads zhang";
 
     // A text that finds nothing stands as typed, and Enter walks on with it.
     box->setFocus();

@@ -1,6 +1,8 @@
 // Turns the readings of Unicode's Han database (kMandarin, kXHC1983 of Unihan_Readings.txt) into the compact
 // table the program carries: toneless syllables, the distinct sets of them, and each character's set.
-// Usage: pinyin_table <Unihan_Readings.txt> <output.inc>
+// With them go the words whose characters are read otherwise than customarily (WordReadings.txt), each
+// reading checked against the character's own.
+// Usage: pinyin_table <Unihan_Readings.txt> <WordReadings.txt> <output.inc>
 
 #include <algorithm>
 #include <cstdint>
@@ -68,8 +70,8 @@ void addReading(std::vector<std::string>& readings, const std::string& reading) 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: pinyin_table <Unihan_Readings.txt> <output.inc>\n";
+    if (argc != 4) {
+        std::cerr << "usage: pinyin_table <Unihan_Readings.txt> <WordReadings.txt> <output.inc>\n";
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -146,7 +148,36 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::ofstream out(argv[2]);
+    // The words: "银行 yin hang", one syllable per character, each one of the character's readings.
+    std::ifstream wordFile(argv[2]);
+    if (!wordFile) {
+        std::cerr << "cannot read " << argv[2] << "\n";
+        return 1;
+    }
+    std::map<std::string, std::string> words;
+    while (std::getline(wordFile, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string word, syllable, readings;
+        fields >> word;
+        std::size_t at = 0;
+        while (at < word.size()) {
+            const char32_t character = decode(word, at);
+            const std::vector<std::string>& known = customary[character];
+            if (!(fields >> syllable) || std::find(known.begin(), known.end(), syllable) == known.end()) {
+                std::cerr << argv[2] << ": " << line << ": a reading is missing or not one of its character's\n";
+                return 1;
+            }
+            readings += (readings.empty() ? "" : " ") + syllable;
+        }
+        if (fields >> syllable || !words.emplace(word, readings).second) {
+            std::cerr << argv[2] << ": " << line << ": more readings than characters, or the word twice\n";
+            return 1;
+        }
+    }
+
+    std::ofstream out(argv[3]);
     out << "// Generated from Unihan_Readings.txt by pinyin_table; not edited by hand.\n";
     out << "namespace pinyin_table {\n";
     out << "constexpr const char* syllables[] = {";
@@ -169,6 +200,10 @@ int main(int argc, char** argv) {
     out << "constexpr std::uint16_t characterSets[] = {";
     for (std::size_t i = 0; i < characterSets.size(); ++i)
         out << (i % 24 ? " " : "\n    ") << characterSets[i].second << ',';
+    out << "\n};\n";
+    out << "constexpr const char* words[] = {";
+    for (const auto& [word, readings] : words)
+        out << "\n    \"" << word << "\", \"" << readings << "\",";
     out << "\n};\n";
     out << "} // namespace pinyin_table\n";
     return out ? 0 : 1;

@@ -1,12 +1,14 @@
-#include "ui/Pinyin.h"
+#include "store/Pinyin.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
+#include <string>
 
 #include "PinyinTable.inc"
 
-namespace ui {
+namespace store {
 
 namespace {
 
@@ -45,6 +47,52 @@ QStringList pinyinReadings(char32_t character) {
         return readings;
     for (const std::uint16_t* syllable = setBegin(set); syllable != setEnd(set); ++syllable)
         readings.append(QString::fromLatin1(pinyin_table::syllables[*syllable]));
+    return readings;
+}
+
+namespace {
+
+// The words read otherwise, by their characters; the longest is tried first.
+struct WordReadings {
+    std::map<std::u32string, QStringList> readings;
+    qsizetype longest = 0;
+};
+
+const WordReadings& wordReadings() {
+    static const WordReadings table = [] {
+        WordReadings made;
+        for (std::size_t i = 0; i + 1 < std::size(pinyin_table::words); i += 2) {
+            const std::u32string word = QString::fromUtf8(pinyin_table::words[i]).toStdU32String();
+            made.readings.emplace(word, QString::fromLatin1(pinyin_table::words[i + 1]).split(u' '));
+            made.longest = std::max(made.longest, qsizetype(word.size()));
+        }
+        return made;
+    }();
+    return table;
+}
+
+} // namespace
+
+QStringList readingsInName(const QString& name) {
+    const std::u32string characters = name.toStdU32String();
+    const WordReadings& words = wordReadings();
+    QStringList readings;
+    for (std::size_t at = 0; at < characters.size();) {
+        std::size_t length = std::min<std::size_t>(std::size_t(words.longest), characters.size() - at);
+        for (; length >= 2; --length) {
+            const auto found = words.readings.find(characters.substr(at, length));
+            if (found != words.readings.end()) {
+                readings += found->second;
+                break;
+            }
+        }
+        if (length >= 2) {
+            at += length;
+            continue;
+        }
+        readings += pinyinReadings(characters[at]).value(0);
+        ++at;
+    }
     return readings;
 }
 
@@ -173,4 +221,4 @@ bool pinyinFinds(const QString& name, const QString& typed) {
     return PinyinIndex({name}).match(0, typed) != PinyinIndex::Match::None;
 }
 
-} // namespace ui
+} // namespace store

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <vector>
 
-namespace ui {
+namespace store {
 
 // The readings of a Han character without tones ("chang", "zhang"), ü written "v", the customary reading
 // first; empty for any other character.
 QStringList pinyinReadings(char32_t character);
+
+// The reading each character of `name` takes there, one per UCS-4 character: within a word read otherwise than
+// customarily (银行 yin hang, 厦门 xia men, 重庆 chong qing) the word's, else the customary one; empty for a
+// character that is not Han.
+QStringList readingsInName(const QString& name);
 
 // Names prepared once so that what the user types finds them by their characters, by full pinyin
 // ("chenguang") or by pinyin initials ("cgwj"), or by any mix of these, ignoring case and blanks. A
@@ -51,4 +56,4 @@ private:
 // Whether `typed` finds `name`, as a PinyinIndex would.
 bool pinyinFinds(const QString& name, const QString& typed);
 
-} // namespace ui
+} // namespace store

@@ -17,6 +17,8 @@ const SettlementSide& receivables() {
         QStringLiteral("delete 应收款 from 应收款 where 编号={number}"),
         QStringLiteral("update 应收款 set 金额=金额-'{amount}',说明='{entry remark}{remark}' where 编号={number}"),
         QStringLiteral("delete 应收款 from 应收款 where 编号={number}"),
+        QStringLiteral("insert into 已结账款 ([编号],[分店],[日期],[商家],[金额],[说明],[类别]) select cast(编号 as "
+                       "text),分店,日期,商家,金额,说明,'应收款' from 应收款 where 编号={number}"),
         QStringLiteral(
             "insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[商家],[金额],[说明],[经手人]) "
             "values ('{number}','{branch}','应收款结帐','{account}','{date}','{merchant}',{amount},"
@@ -36,6 +38,8 @@ const SettlementSide& payables() {
         QStringLiteral("delete  from 应付款  where 编号={number}"),
         QStringLiteral("update 应付款 set 金额=金额-'{amount}',说明='{entry remark}{remark}' where 编号={number}"),
         QStringLiteral("delete  from 应付款 where 编号={number}"),
+        QStringLiteral("insert into 已结账款 ([编号],[分店],[日期],[商家],[金额],[说明],[类别]) select cast(编号 as "
+                       "text),分店,日期,商家,金额,说明,'应付款' from 应付款 where 编号={number}"),
         QStringLiteral(
             "insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[商家],[金额],[说明],[经手人]) "
             "values ('{number}','{branch}','应付款结帐','{account}','{date}','{merchant}',{amount},"
@@ -78,13 +82,15 @@ void requireOneRow(int changedRows, const ChosenEntry& entry) {
 void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Settlement& settlement) {
     const qint64 number = entryNumber(entry.number);
     DM1.transaction([&] {
-        const int changed = settlement.amount == entry.openAmount
-                                ? run(Statement(side.fullStatement).integer("number", number))
-                                : run(Statement(side.partialStatement)
-                                          .money("amount", settlement.amount)
-                                          .text("entry remark", entry.remark)
-                                          .text("remark", settlement.remark)
-                                          .integer("number", number));
+        const bool full = settlement.amount == entry.openAmount;
+        if (full)
+            run(Statement(side.keepStatement).integer("number", number));
+        const int changed = full ? run(Statement(side.fullStatement).integer("number", number))
+                                 : run(Statement(side.partialStatement)
+                                           .money("amount", settlement.amount)
+                                           .text("entry remark", entry.remark)
+                                           .text("remark", settlement.remark)
+                                           .integer("number", number));
         requireOneRow(changed, entry);
         run(Statement(side.journalStatement)
                 .text("number", entry.number.trimmed())
@@ -102,8 +108,9 @@ void settleEntries(const SettlementSide& side, const QList<ChosenEntry>& entries
                    const QString& operatorName) {
     DM1.transaction([&] {
         for (const ChosenEntry& entry : entries) {
-            requireOneRow(run(Statement(side.batchDeleteStatement).integer("number", entryNumber(entry.number))),
-                          entry);
+            const qint64 number = entryNumber(entry.number);
+            run(Statement(side.keepStatement).integer("number", number));
+            requireOneRow(run(Statement(side.batchDeleteStatement).integer("number", number)), entry);
             run(Statement(side.batchJournalStatement)
                     .text("number", entry.number.trimmed())
                     .text("branch", entry.branch.trimmed())

@@ -16,6 +16,7 @@ struct SettlementSide {
     QString fullStatement; // deletes a settled entry
     QString partialStatement;
     QString batchDeleteStatement;
+    QString keepStatement;         // copies an entry about to be deleted into 已结账款, for the aging as of a day
     QString journalStatement;      // single settlement, with its remark
     QString batchJournalStatement; // batch settlement, without a remark
 };
@@ -41,11 +42,12 @@ struct Settlement {
     QString operatorName;
 };
 
-// Settles one entry in one transaction: deleted when the amount equals the open amount, lowered (and its
-// remark extended) otherwise; then its journal row. Nothing is written when any statement fails.
+// Settles one entry in one transaction: deleted (its copy kept in 已结账款) when the amount equals the open
+// amount, lowered (and its remark extended) otherwise; then its journal row. Nothing is written when any
+// statement fails.
 void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Settlement& settlement);
 
-// Settles every given entry at its full amount in one transaction: all of them or none.
+// Settles every given entry at its full amount in one transaction, keeping their copies: all of them or none.
 void settleEntries(const SettlementSide& side, const QList<ChosenEntry>& entries, const QString& account, QDate date,
                    const QString& operatorName);
 

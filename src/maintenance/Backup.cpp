@@ -596,7 +596,8 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
                     .arg(version)
                     .arg(store::Schema::userVersion));
         const QHash<QString, QStringList>& expected = ledgerSchema().columns;
-        for (const QString& table : store::Schema::tableNames()) {
+        // An older backup lacks the tables added since; the upgrade at its opening makes them.
+        for (const QString& table : store::Schema::tableNames(version)) {
             const QStringList present =
                 rows(db.db, QStringLiteral("select name from pragma_table_info('%1')").arg(table), reading);
             if (present.isEmpty())
@@ -605,6 +606,11 @@ FileCheck checkLedgerFile(const QString& file, const KeepGoing& keepGoing) {
                 if (!present.contains(column))
                     return refuse(QStringLiteral("数据表“%1”缺少字段“%2”").arg(table, column));
         }
+        // The upgrade at its opening could not make a table the file already holds.
+        for (const QString& table : store::Schema::tableNames())
+            if (!store::Schema::tableNames(version).contains(table) &&
+                !rows(db.db, QStringLiteral("select name from pragma_table_info('%1')").arg(table), reading).isEmpty())
+                return refuse(QStringLiteral("账本版本 %1 不应有数据表“%2”").arg(version).arg(table));
         QStringList foreignIndexes;
         if (const QString foreign = foreignSchemaObject(db.db, foreignIndexes); !foreign.isEmpty())
             return refuse(foreign);

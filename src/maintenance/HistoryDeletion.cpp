@@ -13,12 +13,13 @@ namespace {
 struct DatedTable {
     const char* name;
     const char* amountColumn;
+    bool aged; // the aging as of a day reads it
 };
 
 // In the order the rows are deleted.
 const DatedTable datedTables[] = {
-    {"应付款", "金额"},         {"应收款", "金额"},         {"日常支出记录", "支出金额"},
-    {"应付款还款记录", "金额"}, {"应收款还款记录", "金额"},
+    {"应付款", "金额", true},          {"应收款", "金额", true},         {"日常支出记录", "支出金额", false},
+    {"应付款还款记录", "金额", false}, {"应收款还款记录", "金额", true},
 };
 
 } // namespace
@@ -67,8 +68,25 @@ HistoryDeletionPreview previewHistoryDeletion(QDate day) {
 void deleteHistoryBefore(QDate day) {
     DM1.transaction([day] {
         store::Query q(DM1.ADOConnection1);
+        int deleted = 0;
         for (const DatedTable& table : datedTables) {
             q.setSql(Statement(QStringLiteral("delete  from %1 where 日期<#{d}#").arg(QString::fromUtf8(table.name)))
+                         .date("d", day));
+            q.execSql();
+            if (table.aged)
+                deleted += q.rowsAffected();
+        }
+        // Paid-off entries go with the entries of their days. Once anything before the day is gone, nothing
+        // tells what was open then, so the aging's history of paid-off entries starts there at the earliest.
+        q.setSql(Statement(QStringLiteral("delete from 已结账款 where 日期<#{d}#")).date("d", day));
+        q.execSql();
+        deleted += q.rowsAffected();
+        if (deleted > 0) {
+            q.setSql(Statement(QStringLiteral("delete from 已结账款起点 where 日期<#{d}#")).date("d", day));
+            q.execSql();
+            q.setSql(Statement(
+                         QStringLiteral("insert into 已结账款起点 ([日期]) select cast('{d}' as text) where not exists "
+                                        "(select 1 from 已结账款起点)"))
                          .date("d", day));
             q.execSql();
         }

@@ -33,6 +33,7 @@ HistoryDeletionPreview previewHistoryDeletion(QDate day);
 
 // Deletes every row dated before `day` from the entry, cash-book and journal tables, in one transaction: a
 // statement that fails leaves the ledger as it was. Rows of `day` itself are kept; nothing is carried forward.
+// Paid-off entries kept for the aging go the same way, and the aging's history of them starts at `day`.
 void deleteHistoryBefore(QDate day);
 
 } // namespace maintenance

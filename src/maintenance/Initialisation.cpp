@@ -17,6 +17,9 @@ void initialiseLedger() {
         "delete  from 应收款 ",
         "delete from 应收款还款记录 ",
         "delete  from 商家 ",
+        // As in a new ledger: no paid-off entry kept yet, and none lost.
+        "delete from 已结账款 ",
+        "delete from 已结账款起点 ",
         "insert into 人员([用户名],[1],[2],[3],[4],[5],[6],[7],[8],[9],[10],[11],[12],[13]) "
         "values('系统管理员',true,true,true,true,true,true,true,true,true,true,true,true,true)",
     };

@@ -67,6 +67,7 @@ AccountStatement loadStatement(store::Connection& connection, const AgingFilter&
     statement.laterCount = int(query.integer(QStringLiteral("笔数")));
     statement.laterTotal = query.money(QStringLiteral("金额"));
     query.close();
+    statement.historyStart = settledHistoryStart(connection);
     return statement;
 }
 
@@ -76,6 +77,15 @@ QString laterEntriesNote(int count, Money total) {
     return QStringLiteral("另有 %1 笔日期晚于截止日期的款项（合计 %2 元）未计入。")
         .arg(count)
         .arg(total.toDisplayString());
+}
+
+QStringList statementNotes(const AccountStatement& statement) {
+    QStringList notes;
+    for (const QString& note : {laterEntriesNote(statement.laterCount, statement.laterTotal),
+                                settledHistoryNote(statement.filter.asOf, statement.historyStart)})
+        if (!note.isEmpty())
+            notes << note;
+    return notes;
 }
 
 output::TableDocument statementDocument(const AccountStatement& s) {
@@ -137,9 +147,9 @@ output::TableDocument statementDocument(const AccountStatement& s) {
     document.tables = {entries, settlements, aging};
     document.closingLines << QStringLiteral("未结金额合计：人民币（大写）%1　　（小写）¥%2")
                                  .arg(amountInWords(s.openTotal), s.openTotal.roundedToCents().toDisplayString());
-    if (const QString note = laterEntriesNote(s.laterCount, s.laterTotal); !note.isEmpty())
-        document.closingLines << note;
-    document.closingLines << QStringLiteral("注：金额为当前未结金额，账龄按款项日期计算至截止日期。") << QString()
+    document.closingLines << statementNotes(s);
+    document.closingLines << QStringLiteral("注：金额为截止日期当天的未结金额，账龄按款项日期计算至截止日期。")
+                          << QString()
                           << QStringLiteral(
                                  "核对无误请签章确认。　　商家确认（签章）：__________________　　日期：____________");
     return document;

@@ -44,6 +44,7 @@ struct AccountStatement {
     store::Money settledTotal;
     int laterCount = 0; // entries dated after the as-of date, left out
     store::Money laterTotal;
+    QDate historyStart; // from when paid-off entries are kept; invalid: always
 };
 
 // The merchant's details: the first 商家 row of that name; only the name when there is none.
@@ -54,6 +55,8 @@ AccountStatement loadStatement(store::Connection& connection, const AgingFilter&
 // The note under a table about the entries left out because they are dated after the as-of date; empty when
 // there are none.
 QString laterEntriesNote(int count, store::Money total);
+// The notes under the statement: the entries left out, and an as-of date before the paid-off entries are kept.
+QStringList statementNotes(const AccountStatement& statement);
 // The printed statement: A4 portrait, the particulars, the open entries, the period's settlements, the age
 // buckets and the open total in words and figures.
 output::TableDocument statementDocument(const AccountStatement& statement);

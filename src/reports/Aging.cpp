@@ -13,15 +13,44 @@ QString table(const AgingFilter& filter) {
     return QString::fromUtf8(namesOf(filter.side).table);
 }
 
-// The entries an age covers: dated on or before the as-of date. An entry without a date stays in (as the
-// oldest), so no amount is lost from the totals.
+// The conditions on an entry (or a paid-off entry's copy) `e` an age covers: dated on or before the as-of
+// date. An entry without a date stays in (as the oldest), so no amount is lost from the totals.
 QString coveredEntries(const AgingFilter& filter, bool oneMerchant) {
-    QString where = QStringLiteral(" where coalesce(e.日期,'')<='{asOf}'");
+    QString where = QStringLiteral("coalesce(e.日期,'')<='{asOf}'");
     if (oneMerchant)
         where += QStringLiteral(" and e.商家='{merchant}'");
     if (!filter.branch.isEmpty())
         where += QStringLiteral(" and e.分店='{branch}'");
     return where;
+}
+
+// Per entry number, what the side's settlements dated after the as-of date took off it, as the journal holds
+// it (money in for receivables, money out, negative, for payables).
+const QString settledLater =
+    QStringLiteral("(select 编号, sum(金额) as 金额 from 应收款还款记录 where 类别='{category}' "
+                   "and 日期>'{asOf}' group by 编号)");
+
+// The amount an entry `e` had open at the end of the as-of date, with `a` its later settlements: what is open
+// now and what those took off.
+QString openThen(const AgingFilter& filter) {
+    return filter.side == Side::Payable ? QStringLiteral("(e.金额-coalesce(a.金额,0))")
+                                        : QStringLiteral("(e.金额+coalesce(a.金额,0))");
+}
+
+// A paid-off entry `e` was open at the end of the as-of date by what its later settlements `a` took off it.
+QString paidOffThen(const AgingFilter& filter) {
+    return filter.side == Side::Payable ? QStringLiteral("(-a.金额)") : QStringLiteral("(a.金额)");
+}
+
+// The two sources of the entries as they stood on the as-of date, each selecting `columns` (written over an
+// entry `e` and an amount `%1`) where `conditions` hold: the entries still open, and the kept copies of
+// those paid off by a settlement dated after it. Copies of entries paid off by then count nothing.
+QStringList entriesThen(const AgingFilter& filter, const QString& columns, const QString& conditions) {
+    return {QStringLiteral("select %1 from %2 e left join %3 a on a.编号=cast(e.编号 as text) where %4")
+                .arg(columns.arg(openThen(filter)), table(filter), settledLater, conditions),
+            // The later settlements lead: there are few for a recent date, and each finds its copy by number.
+            QStringLiteral("select %1 from %2 a cross join 已结账款 e where e.类别='{side}' and e.编号=a.编号 and %3")
+                .arg(columns.arg(paidOffThen(filter)), settledLater, conditions)};
 }
 
 store::Statement bound(const QString& sql, const AgingFilter& filter) {
@@ -31,20 +60,21 @@ store::Statement bound(const QString& sql, const AgingFilter& filter) {
         statement.text(QStringLiteral("merchant"), filter.merchant);
     if (sql.contains(QStringLiteral("{branch}")))
         statement.text(QStringLiteral("branch"), filter.branch);
+    if (sql.contains(QStringLiteral("{side}")))
+        statement.text(QStringLiteral("side"), table(filter));
+    if (sql.contains(QStringLiteral("{category}")))
+        statement.text(QStringLiteral("category"), QString::fromUtf8(namesOf(filter.side).settlementCategory));
     for (std::size_t i = 0; i + 1 < ageBuckets.size(); ++i)
         statement.date(QStringLiteral("bucketEnd%1").arg(i), filter.asOf.addDays(-ageBuckets[i].toDays));
     return statement;
 }
 
 // The merchant's columns and the totals. The bucket conditions split the covered entries without gap or
-// overlap, so the bucket amounts add up to the open total exactly.
+// overlap, so the bucket amounts add up to the open total exactly. Each source is summed by merchant on its
+// own (the open entries along their merchant index), then the two sums per merchant are added.
 QString figures(const AgingFilter& filter, bool oneMerchant) {
-    auto detail = [](const char* column) {
-        return QStringLiteral("(select m.%1 from 商家 m where m.商家名称=e.商家 order by m.rowid limit 1) as %1")
-            .arg(QString::fromUtf8(column));
-    };
-    QStringList columns{QStringLiteral("e.商家 as 商家"), detail("联系人"), detail("联系电话"),
-                        QStringLiteral("sum(e.金额) as 未结金额")};
+    QStringList sums{QStringLiteral("e.商家 as 商家"), QStringLiteral("sum(%1) as 未结金额")};
+    QStringList totals{QStringLiteral("sum(t.未结金额) as 未结金额")};
     for (std::size_t i = 0; i < ageBuckets.size(); ++i) {
         QString when;
         if (i + 1 == ageBuckets.size()) // also an undated entry, whose comparisons are NULL
@@ -53,11 +83,21 @@ QString figures(const AgingFilter& filter, bool oneMerchant) {
             when = QStringLiteral("e.日期>='{bucketEnd0}'");
         else
             when = QStringLiteral("e.日期<'{bucketEnd%1}' and e.日期>='{bucketEnd%2}'").arg(i - 1).arg(i);
-        columns << QStringLiteral("sum(case when %1 then e.金额 else 0 end) as %2")
-                       .arg(when, QString::fromUtf8(ageBuckets[i].field));
+        const QString field = QString::fromUtf8(ageBuckets[i].field);
+        sums << QStringLiteral("sum(case when %1 then %2 else 0 end) as %3").arg(when, QStringLiteral("%1"), field);
+        totals << QStringLiteral("sum(t.%1) as %1").arg(field);
     }
-    return QStringLiteral("select %1 from %2 e%3 group by e.商家")
-        .arg(columns.join(QStringLiteral(", ")), table(filter), coveredEntries(filter, oneMerchant));
+    QStringList sources;
+    for (const QString& source :
+         entriesThen(filter, sums.join(QStringLiteral(", ")), coveredEntries(filter, oneMerchant)))
+        sources << source + QStringLiteral(" group by e.商家");
+    auto detail = [](const char* column) {
+        return QStringLiteral("(select m.%1 from 商家 m where m.商家名称=t.商家 order by m.rowid limit 1) as %1")
+            .arg(QString::fromUtf8(column));
+    };
+    return QStringLiteral("select t.商家 as 商家, %1, %2, %3 from (%4) t group by t.商家")
+        .arg(detail("联系人"), detail("联系电话"), totals.join(QStringLiteral(", ")),
+             sources.join(QStringLiteral(" union all ")));
 }
 
 } // namespace
@@ -107,10 +147,11 @@ store::Statement laterEntriesStatement(const AgingFilter& filter, bool oneMercha
 }
 
 store::Statement openEntriesStatement(const AgingFilter& filter) {
-    return bound(QStringLiteral("select e.编号 as 编号, e.日期 as 日期, e.分店 as 分店, "
-                                "cast(julianday('{asOf}')-julianday(e.日期) as integer) as 账龄天数, "
-                                "e.金额 as 金额, e.说明 as 说明 from %1 e%2 order by e.日期, e.编号")
-                     .arg(table(filter), coveredEntries(filter, true)),
+    const QString columns = QStringLiteral("cast(e.编号 as integer) as 编号, e.日期 as 日期, e.分店 as 分店, "
+                                           "cast(julianday('{asOf}')-julianday(e.日期) as integer) as 账龄天数, "
+                                           "%1 as 金额, e.说明 as 说明");
+    return bound(entriesThen(filter, columns, coveredEntries(filter, true)).join(QStringLiteral(" union all ")) +
+                     QStringLiteral(" order by 日期, 编号"),
                  filter);
 }
 
@@ -129,6 +170,21 @@ store::Statement settlementsStatement(const AgingFilter& filter, QDate from, QDa
         .text(QStringLiteral("category"), QString::fromUtf8(namesOf(filter.side).settlementCategory))
         .date(QStringLiteral("from"), from)
         .date(QStringLiteral("to"), to);
+}
+
+QDate settledHistoryStart(store::Connection& connection) {
+    store::Query query(connection);
+    query.setSql(store::Statement(QStringLiteral("select max(日期) as 日期 from 已结账款起点")));
+    query.open();
+    return QDate::fromString(query.text(QStringLiteral("日期")), Qt::ISODate);
+}
+
+QString settledHistoryNote(QDate asOf, QDate historyStart) {
+    if (!historyStart.isValid() || asOf >= historyStart)
+        return {};
+    return QStringLiteral(
+               "本账本自 %1 起才保留已全部结清的款项，截止日期早于此日，此前结清的款项未计入，金额可能偏少。")
+        .arg(historyStart.toString(Qt::ISODate));
 }
 
 store::Statement merchantNamesStatement(Side side) {

@@ -51,6 +51,10 @@ struct AgingFilter {
     QString merchant; // used by the statement only
 };
 
+// The figures are those of the end of the as-of date: an entry dated on or before it counts with what was
+// open on it then, so settlements dated after it are added back, also to the entries they paid off in full
+// (read from their copies in 已结账款).
+//
 // One row per merchant with entries on or before the as-of date: 商家, 联系人, 联系电话 (of the first
 // 商家 row of that name, if any), 未结金额 and one amount per age bucket, the largest open total first.
 // Every entry counts once, under its own merchant text.
@@ -61,16 +65,24 @@ store::Statement overviewStatement(const AgingFilter& filter);
 store::Statement prepareOverview(store::Connection& connection, const AgingFilter& filter, const QString& table);
 // The same figures for the filter's merchant alone.
 store::Statement merchantTotalsStatement(const AgingFilter& filter);
-// The entries dated after the as-of date, which no age covers: 笔数 and 金额 (their sum). With a merchant
-// in the filter, that merchant's only.
+// The entries dated after the as-of date, which no age covers: 笔数 and 金额 (their sum, open now). With a
+// merchant in the filter, that merchant's only.
 store::Statement laterEntriesStatement(const AgingFilter& filter, bool oneMerchant);
-// The merchant's open entries on or before the as-of date, oldest first: 编号, 日期, 分店, 账龄天数, 金额, 说明.
+// The merchant's entries open at the end of the as-of date and dated on or before it, oldest first: 编号,
+// 日期, 分店, 账龄天数, 金额 (open then), 说明.
 store::Statement openEntriesStatement(const AgingFilter& filter);
 // The settlements journalled for the merchant between two dates: 日期, 银行账户, 金额 (the amount settled,
 // positive also on the payable side, where the journal holds money out as negative), 说明, 经手人.
 store::Statement settlementsStatement(const AgingFilter& filter, QDate from, QDate to);
 // The merchant names a statement can be asked for: every 商家 and every merchant text on the side's entries.
 store::Statement merchantNamesStatement(Side side);
+
+// The day from which the ledger keeps the entries paid off in full (an upgraded ledger lost those paid off
+// before); invalid when it has kept them all along.
+QDate settledHistoryStart(store::Connection& connection);
+// The note for an as-of date before that day, whose figures miss the entries paid off before it; empty for
+// any other date.
+QString settledHistoryNote(QDate asOf, QDate historyStart);
 
 // A merchant's contact details: the first 商家 row of that name; empty when there is none.
 struct MerchantDetails {

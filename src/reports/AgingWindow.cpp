@@ -35,6 +35,7 @@ using ui::named;
 namespace {
 
 const QString allBranches = QStringLiteral("全部分店");
+const QString figuresHint = QStringLiteral("金额为截止日期当天的未结金额，账龄按款项日期计算至截止日期");
 
 struct PrintedColumn {
     QString caption;
@@ -117,6 +118,7 @@ AgingWindow::AgingWindow(QWidget* parent)
     , asOfDate(datePicker("asOfDate"))
     , branchBox(named(new ui::RefillingComboBox, "branchBox"))
     , queryButton(named(new QPushButton(QStringLiteral("查询")), "queryButton"))
+    , hintLabel(named(new QLabel(figuresHint), "hintLabel"))
     , tabs(named(new QTabWidget, "tabs"))
     , receivablesGrid(named(new ui::DataGrid, "receivablesGrid"))
     , payablesGrid(named(new ui::DataGrid, "payablesGrid"))
@@ -169,8 +171,8 @@ void AgingWindow::buildLayout() {
     asOfLabel->setBuddy(asOfDate);
     auto* branchLabel = new QLabel(QStringLiteral("分店(&B)"));
     branchLabel->setBuddy(branchBox);
-    auto* hint = new QLabel(QStringLiteral("金额为当前未结金额，账龄按款项日期计算至截止日期"));
-    redText(*hint);
+    redText(*hintLabel);
+    hintLabel->setWordWrap(true);
     auto* conditions = new QGroupBox(QStringLiteral("查询条件"));
     auto* conditionsLayout = new QHBoxLayout(conditions);
     conditionsLayout->addWidget(asOfLabel);
@@ -180,7 +182,7 @@ void AgingWindow::buildLayout() {
     conditionsLayout->addWidget(branchBox);
     conditionsLayout->addWidget(queryButton);
     conditionsLayout->addSpacing(12);
-    conditionsLayout->addWidget(hint, 1);
+    conditionsLayout->addWidget(hintLabel, 1);
 
     auto* commands = new QGroupBox(QStringLiteral("操作"));
     auto* commandsLayout = new QHBoxLayout(commands);
@@ -261,6 +263,8 @@ void AgingWindow::runQuery() {
         model->open(prepareOverview(DM1.ADOConnection1, filter, table));
         fillNote(side == Side::Receivable ? receivablesNote : payablesNote, laterEntriesStatement(filter, false));
     }
+    const QString history = settledHistoryNote(asOfDate->date(), settledHistoryStart(DM1.ADOConnection1));
+    hintLabel->setText(history.isEmpty() ? figuresHint : history);
 }
 
 void AgingWindow::openStatement() {
@@ -276,9 +280,9 @@ void AgingWindow::print() {
     const Side side = currentSide();
     const AgingFilter filter = currentFilter(side);
     QLabel* note = side == Side::Payable ? payablesNote : receivablesNote;
-    const QString conditions =
-        QStringLiteral("截止日期：%1　　分店：%2　　金额为当前未结金额，账龄按款项日期计算至截止日期")
-            .arg(filter.asOf.toString(Qt::ISODate), filter.branch.isEmpty() ? allBranches : filter.branch);
+    const QString conditions = QStringLiteral("截止日期：%1　　分店：%2　　%3")
+                                   .arg(filter.asOf.toString(Qt::ISODate),
+                                        filter.branch.isEmpty() ? allBranches : filter.branch, hintLabel->text());
     output::print(overviewLayout(side), *titleBox, *currentGrid()->model(),
                   {{QStringLiteral("conditions"), conditions}, {QStringLiteral("note"), note->text()}});
 }

@@ -32,7 +32,8 @@ public:
     QDateEdit* asOfDate;
     ui::RefillingComboBox* branchBox; // 全部分店 first
     QPushButton* queryButton;         // 查询
-    QTabWidget* tabs;                 // 应收款 / 应付款
+    QLabel* hintLabel; // what the amounts are; says when the as-of date is before paid-off entries are kept
+    QTabWidget* tabs;  // 应收款 / 应付款
     ui::DataGrid* receivablesGrid;
     ui::DataGrid* payablesGrid;
     QLabel* receivablesNote; // entries left out, dated after the as-of date

@@ -96,6 +96,19 @@ ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::Que
         q.execSql();
 
         journal.deleteRow(row);
+        if (!entryExists) {
+            // The paid-off entry is open again in the register, so its kept copy goes, unless settlements of it
+            // are still journalled: those tell what it owed before they were made.
+            q.setSql(
+                Statement(QStringLiteral("delete from 已结账款 where 类别='{table}' and 编号='{id}' and not exists "
+                                         "(select 1 from 应收款还款记录 j where j.类别='{category}' and "
+                                         "j.编号='{number}')"))
+                    .text(QStringLiteral("table"), side.entryTable)
+                    .text(QStringLiteral("id"), QString::number(entryNumber))
+                    .text(QStringLiteral("category"), side.category)
+                    .text(QStringLiteral("number"), r.number));
+            q.execSql();
+        }
     });
     return outcome;
 }

@@ -18,7 +18,8 @@ enum class ReversalOutcome {
 
 // Reverses the settlement in row `row` of a settlement history query, in one transaction: the settled
 // amount goes back onto its entry (or onto a new entry dated `today` with the remark "结账记录删除"), and
-// the journal row is deleted through the query, so the grid drops it once the transaction commits. Throws
+// the journal row is deleted through the query, so the grid drops it once the transaction commits. A paid-off
+// entry's copy in 已结账款 goes with its last journalled settlement. Throws
 // RecordGone, with nothing changed, when the journal row is no longer in the ledger.
 ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::QueryModel& journal, int row, QDate today);
 

@@ -265,7 +265,7 @@ void StatementWindow::showStatement() {
         buckets << QStringLiteral("%1：%2").arg(QString::fromUtf8(ageBuckets[i].caption),
                                                 statement.buckets[i].toDisplayString());
     bucketsLabel->setText(QStringLiteral("账龄　") + buckets.join(QStringLiteral("　　")));
-    const QString note = laterEntriesNote(statement.laterCount, statement.laterTotal);
+    const QString note = statementNotes(statement).join(u'\n');
     noteLabel->setText(note);
     noteLabel->setVisible(!note.isEmpty());
     statement_ = std::move(statement);

@@ -43,7 +43,7 @@ public:
     ui::DataGrid* settlementsGrid;
     QLabel* totalLabel; // the open total in figures and words
     QLabel* bucketsLabel;
-    QLabel* noteLabel; // entries left out, dated after the as-of date
+    QLabel* noteLabel; // entries left out, dated after the as-of date; an as-of date before paid-off entries are kept
     QPushButton* printButton;
     QPushButton* pdfButton;
     QPushButton* pictureButton;

@@ -17,6 +17,7 @@ namespace {
 struct Table {
     const char* name;
     const char* columns;
+    int since = 1; // the migration that adds it
 };
 const Table tables[] = {
     {"人员", "用户名 text, 密码 text, [1] integer, [2] integer, [3] integer, [4] integer, [5] integer, [6] integer, "
@@ -32,6 +33,11 @@ const Table tables[] = {
      "编号 text, 分店 text, 商家 text, 类别 text, 银行账户 text, 日期 text, 金额 integer, 说明 text, 经手人 text"},
     {"日常支出记录", "ID integer primary key, 分店 text, 银行账户 text, 支出金额 integer, 提款人 text, 经手人 text, "
                      "支出说明 text, 日期 text, 时间 text"},
+    // An entry paid off in full, as it was when the settlement deleted it, so the aging can be told as of an
+    // earlier day. 类别 names its register; 编号 is text as the journal's settlements name it.
+    {"已结账款", "编号 text, 分店 text, 日期 text, 商家 text, 金额 integer, 说明 text, 类别 text", 4},
+    // One row: the day from which paid-off entries are kept; none when the ledger kept them from its start.
+    {"已结账款起点", "日期 text", 4},
 };
 
 // One migration: what a ledger of the version before it needs. A step marked for one engine only runs there.
@@ -39,6 +45,8 @@ enum class Only { Both, Embedded, Server };
 struct Step {
     const char* sql;
     Only only = Only::Both;
+    // Only for a ledger that existed before this migration, not for a new one.
+    bool upgradeOnly = false;
 };
 struct Migration {
     int version;
@@ -91,6 +99,16 @@ const Migration migrations[] = {
          {"pragma analysis_limit = 400", Only::Embedded},
          {"analyze", Only::Embedded},
      }},
+    {4,
+     {
+         // The tables of settled entries are written by tableStatement(). A settlement finds its entry's copy
+         // by number; a statement of account reads one merchant's.
+         {"create index if not exists 已结账款_类别编号 on 已结账款 (类别, 编号)"},
+         {"create index if not exists 已结账款_类别商家日期 on 已结账款 (类别, 商家, 日期)"},
+         // A ledger kept before today lost the entries paid off so far: its history of them starts today.
+         {"insert into 已结账款起点 ([日期]) values (date('now', 'localtime'))", Only::Embedded, true},
+         {"insert into 已结账款起点 ([日期]) values (to_char(current_date, 'YYYY-MM-DD'))", Only::Server, true},
+     }},
 };
 
 // A table as the engine creates it. The server's text columns compare by code point, as SQLite's do, so a
@@ -106,8 +124,10 @@ QString tableStatement(const Table& table, Dialect dialect) {
         columns += hasKey ? QStringLiteral(", qandrel_key bigint generated always as identity unique")
                           : QStringLiteral(", qandrel_key bigint generated always as identity primary key");
     }
-    return JetSql::toDialect(QStringLiteral("create table %1 (%2)").arg(QString::fromUtf8(table.name), columns),
-                             dialect);
+    // A later table may already be there in a ledger whose version was set back by hand.
+    const QString create =
+        table.since > 1 ? QStringLiteral("create table if not exists") : QStringLiteral("create table");
+    return JetSql::toDialect(QStringLiteral("%1 %2 (%3)").arg(create, QString::fromUtf8(table.name), columns), dialect);
 }
 
 void run(QSqlDatabase& db, const QString& sql) {
@@ -135,10 +155,11 @@ void inTransaction(QSqlDatabase& db, const std::function<void()>& work) {
 
 } // namespace
 
-QStringList tableNames() {
+QStringList tableNames(int version) {
     QStringList names;
     for (const Table& table : tables)
-        names << QString::fromUtf8(table.name);
+        if (table.since <= std::max(version, 1))
+            names << QString::fromUtf8(table.name);
     return names;
 }
 
@@ -157,7 +178,8 @@ QStringList columnsOf(const QString& table) {
 void migrate(Dialect dialect, int fromVersion, const std::function<void(const QString& sql)>& execute) {
     if (fromVersion < 1)
         for (const Table& table : tables)
-            execute(tableStatement(table, dialect));
+            if (table.since == 1)
+                execute(tableStatement(table, dialect));
     if (fromVersion < 1 && dialect == Dialect::Postgres)
         execute(QStringLiteral("create table %1 (application_id bigint not null, schema_version bigint not null)")
                     .arg(QLatin1String(serverMarkTable)));
@@ -165,8 +187,12 @@ void migrate(Dialect dialect, int fromVersion, const std::function<void(const QS
     for (const Migration& migration : migrations) {
         if (migration.version <= fromVersion)
             continue;
+        if (migration.version > 1)
+            for (const Table& table : tables)
+                if (table.since == migration.version)
+                    execute(tableStatement(table, dialect));
         for (const Step& step : migration.steps)
-            if (step.only != skipped)
+            if (step.only != skipped && (fromVersion > 0 || !step.upgradeOnly))
                 execute(JetSql::toDialect(QString::fromUtf8(step.sql), dialect));
     }
 }
@@ -199,7 +225,8 @@ bool isLedger(QSqlDatabase& db) {
     if (!query.exec(QStringLiteral("pragma application_id")) || !query.next() ||
         query.value(0).toInt() != applicationId)
         return false;
-    QStringList missing = tableNames();
+    // The first version's tables: later ones come with the upgrade that follows.
+    QStringList missing = tableNames(1);
     if (!query.exec(QStringLiteral("select name from sqlite_master where type='table'")))
         return false;
     while (query.next())

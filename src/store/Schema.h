@@ -11,10 +11,10 @@ namespace store::Schema {
 // Marks a database as a Qandrel ledger ('QNDL'), so a backup or a server database can be recognised.
 constexpr int applicationId = 0x514E444C;
 // The schema version both kinds of ledger carry: the number of the last migration.
-constexpr int userVersion = 3;
+constexpr int userVersion = 4;
 
-// The nine tables every ledger holds.
-QStringList tableNames();
+// The tables a ledger of this schema version holds (the first nine are in every one), in their order.
+QStringList tableNames(int version = userVersion);
 // The ledger's own columns of a table in their order (no key the server adds); empty for any other name.
 QStringList columnsOf(const QString& table);
 
@@ -24,7 +24,7 @@ void migrate(Dialect dialect, int fromVersion, const std::function<void(const QS
 
 // Creates the tables, indexes and seed rows in a new, empty embedded database and marks it.
 void create(QSqlDatabase& db);
-// True when the open embedded database carries the ledger mark and all nine tables.
+// True when the open embedded database carries the ledger mark and the first version's nine tables.
 bool isLedger(QSqlDatabase& db);
 // Brings an embedded ledger of an older user_version up to this one in one transaction; a ledger that is up
 // to date is left untouched.

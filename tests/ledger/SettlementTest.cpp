@@ -59,7 +59,37 @@ protected:
             "金额 || '|' || ifnull(说明,'<null>') || '|' || 经手人 from 应收款还款记录 order by rowid");
     }
     QString units(const char* amount) const { return QString::number(yuan(amount).units()); }
+    // The copies of paid-off entries, as "类别|编号|分店|日期|商家|金额|说明".
+    QStringList kept() const {
+        return column("select 类别 || '|' || 编号 || '|' || 分店 || '|' || 日期 || '|' || 商家 || '|' || 金额 || "
+                      "'|' || 说明 from 已结账款 order by 类别, cast(编号 as integer)");
+    }
+    QString keptRow(const ChosenEntry& entry, const char* amount) const {
+        return QStringList{table(),        entry.number,  entry.branch, QStringLiteral("2026-01-05"),
+                           entry.merchant, units(amount), entry.remark}
+            .join(u'|');
+    }
 };
+
+// The aging as of an earlier day needs the entries a settlement deleted: each is kept as it was just before.
+TEST_P(SettlementOperations, AnEntryPaidOffIsKeptAsItWasAndAPartlySettledOneIsNot) {
+    const ChosenEntry partly = addEntry("甲", "500", "原");
+    const ChosenEntry single = addEntry("乙", "300", "货款");
+    const ChosenEntry first = addEntry("丙", "20");
+    const ChosenEntry second = addEntry("丁", "7.5", "运费");
+    ledger::settleEntry(side(), partly, pay("200"));
+    EXPECT_TRUE(kept().isEmpty());
+
+    ChosenEntry lowered = single;
+    ledger::settleEntry(side(), single, pay("100"));
+    lowered.openAmount = yuan("200");
+    lowered.remark = QStringLiteral("货款");
+    ledger::settleEntry(side(), lowered, pay("200", "结清"));
+    ledger::settleEntries(side(), {first, second}, QStringLiteral("银行"), QDate(2026, 3, 4), QStringLiteral("张三"));
+    EXPECT_EQ(kept(), (QStringList{keptRow(single, "200"), keptRow(first, "20"), keptRow(second, "7.5")}))
+        << "the amount is what was still open when it was paid off";
+    EXPECT_EQ(entries(), QStringList{partly.number + "|" + units("300") + "|原"});
+}
 
 TEST_P(SettlementOperations, FullSettlementDeletesTheEntryAndJournalsIt) {
     const ChosenEntry entry = addEntry("甲", "500", "原");
@@ -122,6 +152,7 @@ TEST_P(SettlementOperations, AFailureInTheMiddleOfABatchLeavesTheLedgerAsItWas) 
     }
     EXPECT_EQ(entries(), before);
     EXPECT_TRUE(journal().isEmpty());
+    EXPECT_TRUE(kept().isEmpty());
 }
 
 TEST_P(SettlementOperations, AnEntryThatIsGoneIsNotJournalled) {

@@ -256,6 +256,12 @@ const Refusal refusals[] = {
          execute(chosen, QStringLiteral("delete from 人员; insert into 人员(用户名) values('张三')"));
      },
      "没有操作人员“系统管理员”"},
+    {"LaterTableInAnOlderLedger",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("drop table 已结账款起点; pragma user_version=3"));
+     },
+     "账本版本 3 不应有数据表“已结账款”"},
     {"NoOperatorAtAll",
      [](const QString& good, const QString& chosen) {
          QFile::copy(good, chosen);
@@ -314,6 +320,25 @@ TEST_F(Backup, AGoodBackupIsRestoredAndTheReplacedLedgerKept) {
 
     store::DM1.ADOConnection1.open(ledger());
     EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"2"});
+}
+
+// A backup made before paid-off entries were kept lacks their tables: it is restored, and opening it adds them
+// and starts their history on the day of the upgrade.
+TEST_F(Backup, ABackupFromBeforePaidOffEntriesWereKeptIsRestoredAndUpgraded) {
+    addReceivables(3, QStringLiteral("2026-03-01"));
+    const QString older = path(QStringLiteral("older.bak"));
+    maintenance::backupLedger(older);
+    execute(older, QStringLiteral("drop table 已结账款; drop table 已结账款起点; pragma user_version=3"));
+
+    const auto result = maintenance::restoreLedger(older, ledger(), {});
+    ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();
+    store::DM1.ADOConnection1.open(ledger());
+    EXPECT_EQ(column(QStringLiteral("pragma user_version")), QStringList{QString::number(store::Schema::userVersion)});
+    EXPECT_EQ(column(QStringLiteral("select 日期 from 已结账款起点")),
+              column(QStringLiteral("select date('now', 'localtime')")));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from 已结账款")), QStringList{"0"});
+    EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"3"});
+    EXPECT_EQ(maintenance::checkLedgerFile(ledger()).outcome, Outcome::Sound);
 }
 
 // What is left in mdb/ besides the ledger.

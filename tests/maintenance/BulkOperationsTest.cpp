@@ -109,6 +109,44 @@ TEST_F(BulkOperations, HistoryDeletionBeforeTheEarliestDayDeletesNothing) {
     EXPECT_EQ(everything(), before);
 }
 
+// The aging as of a day reads the copies of paid-off entries: they go with the entries of their days, and
+// the day from which they are kept moves to the chosen day, never back.
+struct KeptHistoryCase {
+    const char* name;
+    const char* startBefore; // "": kept from the ledger's start
+    const char* startAfter;
+};
+
+class HistoryDeletionOfPaidOffEntries : public BulkOperations, public testing::WithParamInterface<KeptHistoryCase> {};
+
+TEST_P(HistoryDeletionOfPaidOffEntries, FollowsTheEntriesAndMovesTheStart) {
+    addHistory();
+    run("insert into 已结账款 (编号,分店,日期,商家,金额,说明,类别) values "
+        "('90','总店','2025-12-31','甲',50000,'','应收款'), ('91','总店','2026-01-01','甲',60000,'','应付款')");
+    if (*GetParam().startBefore)
+        run(QStringLiteral("insert into 已结账款起点 (日期) values ('%1')")
+                .arg(QString::fromUtf8(GetParam().startBefore)));
+    const auto preview = maintenance::previewHistoryDeletion(QDate(2026, 1, 1));
+    EXPECT_EQ(preview.totalRows(), 9) << "the preview names the user's own tables";
+    maintenance::deleteHistoryBefore(QDate(2026, 1, 1));
+    EXPECT_EQ(column("select 编号 from 已结账款"), QStringList{"91"});
+    EXPECT_EQ(column("select 日期 from 已结账款起点"), QStringList{QString::fromUtf8(GetParam().startAfter)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, HistoryDeletionOfPaidOffEntries,
+                         testing::Values(KeptHistoryCase{"KeptFromTheStart", "", "2026-01-01"},
+                                         KeptHistoryCase{"KeptFromAnEarlierDay", "2025-06-01", "2026-01-01"},
+                                         KeptHistoryCase{"KeptFromALaterDay", "2026-02-01", "2026-02-01"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BulkOperations, HistoryDeletionThatDeletesNothingLeavesTheStartOfPaidOffEntries) {
+    run("insert into 应收款(分店,日期,商家,金额) values('总店','2026-02-01','甲',1000000)");
+    run("insert into 日常支出记录(ID,分店,银行账户,支出金额,日期) values(1,'总店','现金账户',-50000,'2025-12-31')");
+    maintenance::deleteHistoryBefore(QDate(2026, 1, 1));
+    EXPECT_EQ(count(QStringLiteral("日常支出记录")), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("已结账款起点")), QStringLiteral("0")) << "no entry or settlement went";
+}
+
 // A statement that fails part-way (here the last of the chain) leaves every table exactly as it was.
 struct FailingStep {
     const char* name;
@@ -139,13 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Operations, BulkOperationFails, testing::ValuesIn(faili
 
 TEST_F(BulkOperations, InitialisationLeavesExactlyTheSeedRows) {
     addHistory();
+    run("insert into 已结账款 (编号,分店,日期,商家,金额,说明,类别) values "
+        "('90','总店','2025-12-31','甲',50000,'','应收款')");
+    run("insert into 已结账款起点 (日期) values ('2025-06-01')");
     maintenance::initialiseLedger();
     EXPECT_EQ(column("select 银行账户 from 银行账户"), QStringList{"现金账户"});
     EXPECT_EQ(column("select 分店名称 from 分店名称"), QStringList{"总店"});
     EXPECT_EQ(column("select 用户名 || '|' || ifnull(密码, 'NULL') || '|' || ([1]+[2]+[3]+[4]+[5]+[6]+[7]+[8]+[9]+[10]+"
                      "[11]+[12]+[13]) from 人员"),
               QStringList{"系统管理员|NULL|13"});
-    for (const char* table : {"商家", "应收款", "应付款", "应收款还款记录", "应付款还款记录", "日常支出记录"})
+    for (const char* table :
+         {"商家", "应收款", "应付款", "应收款还款记录", "应付款还款记录", "日常支出记录", "已结账款", "已结账款起点"})
         EXPECT_EQ(count(QString::fromUtf8(table)), QStringLiteral("0")) << table;
 }
 

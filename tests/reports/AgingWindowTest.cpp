@@ -2,6 +2,8 @@
 #include "PdfText.h"
 
 #include "access/PermissionFlags.h"
+#include "access/Tloginform.h"
+#include "ledger/OpeningBalances.h"
 #include "output/ReportPreview.h"
 #include "output/TableDocument.h"
 #include "reports/AgingWindow.h"
@@ -9,6 +11,7 @@
 #include "reports/StatementWindow.h"
 #include "settings/SettingsFile.h"
 #include "ui/DataGrid.h"
+#include "ui/MainWindowHooks.h"
 #include "ui/MenuRegistry.h"
 #include "ui/MerchantBox.h"
 #include "ui/RefillingComboBox.h"
@@ -129,6 +132,61 @@ TEST_F(AgingWindowTest, AsOfDateAndBranchRunTheQueryOnEnterAndSortingTakesAnyCol
     EXPECT_EQ(window->receivablesGrid->model()->text(2, "商家"), "甲");
     window->receivablesGrid->clickTitle(0); // 商家
     EXPECT_EQ(gridRows(*window->receivablesGrid).value(0).section('|', 0, 0), "丙");
+}
+
+// An as-of date before the ledger kept its paid-off entries says that its figures miss them; later dates say
+// what the figures are.
+TEST_F(AgingWindowTest, TheHintSaysWhenTheAsOfDateIsBeforePaidOffEntriesWereKept) {
+    testing_support::execute("insert into 已结账款起点 (日期) values ('2026-03-01')");
+    open();
+    EXPECT_EQ(window->hintLabel->text(), "金额为截止日期当天的未结金额，账龄按款项日期计算至截止日期");
+    window->asOfDate->setFocus();
+    window->asOfDate->setDate(QDate(2026, 2, 28));
+    QTest::keyClick(window->asOfDate, Qt::Key_Return);
+    EXPECT_EQ(window->hintLabel->text(), reports::settledHistoryNote(QDate(2026, 2, 28), QDate(2026, 3, 1)));
+    EXPECT_TRUE(window->hintLabel->text().contains("2026-03-01"));
+    window->asOfDate->setDate(QDate(2026, 3, 1));
+    window->queryButton->click();
+    EXPECT_EQ(window->hintLabel->text(), "金额为截止日期当天的未结金额，账龄按款项日期计算至截止日期");
+}
+
+// After a login the main window asks whether the opening balances were entered, through the shared query; a
+// ledger that has them leaves that query on its first row. The window's every later query must still work.
+TEST_F(AgingWindowTest, QueriesAgainAndAgainAfterTheLoginCheckedTheOpeningBalances) {
+    ledger::saveOpeningBalances(*store::Money::parse("100"), *store::Money::parse("50"), QStringLiteral("现金账户"),
+                                QDate(2026, 1, 1), QStringLiteral("系统管理员"));
+    int checks = 0;
+    ui::mainWindowHooks().startFirstRunTimer = [&checks] {
+        // What the main window's first-run check does once its timer fires.
+        DM1.ADOall.close();
+        DM1.ADOall.setSql(store::Statement("select * from 应收款还款记录 where 类别='期初应收款收入'"));
+        DM1.ADOall.open();
+        checks += DM1.ADOall.eof() ? 0 : 1;
+    };
+    {
+        operators::Tloginform login;
+        login.show();
+        QApplication::processEvents();
+        login.cbusername->setCurrentIndex(login.cbusername->findText(QStringLiteral("系统管理员")));
+        login.edtpassword->clear();
+        login.button1->click();
+    }
+    ui::mainWindowHooks() = {};
+    ASSERT_EQ(checks, 1) << "the login ran the check and found the opening balances";
+
+    open();
+    const QStringList today = gridRows(*window->receivablesGrid);
+    EXPECT_EQ(today.size(), 3);
+    window->queryButton->click();
+    EXPECT_EQ(gridRows(*window->receivablesGrid), today);
+    window->asOfDate->setFocus();
+    window->asOfDate->setDate(asOf.addDays(-10));
+    QTest::keyClick(window->asOfDate, Qt::Key_Return);
+    EXPECT_EQ(
+        gridRows(*window->receivablesGrid),
+        (QStringList{"乙|李四|0571-2|2000|2000|0|0|0|0", "甲|张三|0571-1|1000|0|0|0|0|1000", "丙|||5|0|5|0|0|0"}));
+    EXPECT_EQ(gridRows(*window->payablesGrid), QStringList{"乙|李四|0571-2|88|0|0|88|0|0"});
+    EXPECT_TRUE(dialogs->shown.isEmpty());
 }
 
 TEST_F(AgingWindowTest, DoubleClickAndEnterOpenTheStatementOfTheRow) {

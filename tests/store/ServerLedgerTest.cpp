@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "store/LedgerCopy.h"
 #include "store/Schema.h"
 #include "store/TDM1.h"
 
@@ -132,6 +133,51 @@ TEST_F(ServerLedger, ALostConnectionMidTransactionKeepsNothingAndSaysSo) {
     EXPECT_TRUE(message.contains(QStringLiteral("与账务服务器的连接已断开"))) << message.toStdString();
     DM1.ADOConnection1.reopen();
     EXPECT_EQ(column("select 分店名称 from 分店名称"), QStringList{"总店"});
+}
+
+// A server ledger from before paid-off entries were kept gets their tables; their history starts on the server's
+// day of the upgrade, as nothing tells which entries were paid off before.
+TEST_F(ServerLedger, AnOlderLedgerKeepsPaidOffEntriesFromTheDayOfItsUpgrade) {
+    const store::ServerLocation server = testing_support::testServer();
+    testing_support::execute(
+        "insert into 应收款 (分店,日期,商家,金额,说明) values ('总店','2026-01-05','甲',10000,'')");
+    DM1.close();
+    testing_support::runOnServer(server,
+                                 {QStringLiteral("drop table 已结账款"), QStringLiteral("drop table 已结账款起点"),
+                                  QStringLiteral("update qandrel_ledger set schema_version = 3")});
+    DM1.ADOConnection1.openServer(server);
+    EXPECT_EQ(column("select schema_version from qandrel_ledger"),
+              QStringList{QString::number(store::Schema::userVersion)});
+    EXPECT_EQ(column("select 日期 from 已结账款起点"), column("select to_char(current_date, 'YYYY-MM-DD')"));
+    EXPECT_EQ(column("select count(*) from 已结账款"), QStringList{"0"});
+    EXPECT_EQ(column("select 商家 from 应收款"), QStringList{"甲"});
+}
+
+// The kept copies of paid-off entries and the day they start travel with a copy, to the server and back.
+TEST_F(ServerLedger, ACopyCarriesThePaidOffEntriesAndTheDayTheirHistoryStarts) {
+    const QString keptRows =
+        QStringLiteral("select 类别 || '|' || 编号 || '|' || 日期 || '|' || 商家 || '|' || 金额 || "
+                       "'|' || 说明 as 行 from 已结账款 order by 类别, 编号");
+    const QString start = QStringLiteral("select 日期 as 行 from 已结账款起点");
+    auto rows = [](store::Connection& ledger, const QString& sql) {
+        return store::Query(ledger).values(Statement(sql), QStringLiteral("行"));
+    };
+    const QStringList kept{"应付款|12|2026-02-01|乙|-10000|运费", "应收款|7|2026-01-05|甲|2500000|货款"};
+    store::Connection local;
+    local.open(path(QStringLiteral("local/zhangwu.mdb")));
+    local.run(Statement("insert into 已结账款 (编号,分店,日期,商家,金额,说明,类别) values "
+                        "('7','总店','2026-01-05','甲',2500000,'货款','应收款'), "
+                        "('12','总店','2026-02-01','乙',-10000,'运费','应付款')"));
+    local.run(Statement("insert into 已结账款起点 (日期) values ('2025-12-01')"));
+    store::copyLedger(local, DM1.ADOConnection1);
+    EXPECT_EQ(column(keptRows), kept);
+    EXPECT_EQ(column(start), QStringList{"2025-12-01"});
+
+    store::Connection back;
+    back.open(path(QStringLiteral("back/zhangwu.mdb")));
+    store::copyLedger(DM1.ADOConnection1, back);
+    EXPECT_EQ(rows(back, keptRows), kept);
+    EXPECT_EQ(rows(back, start), QStringList{"2025-12-01"});
 }
 
 } // namespace

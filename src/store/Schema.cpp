@@ -67,8 +67,7 @@ const Migration migrations[] = {
          {"create index if not exists 应收款_日期商家 on 应收款 (日期, 商家)"},
          {"create index if not exists 应付款_日期商家 on 应付款 (日期, 商家)"},
          {"create index if not exists 日常支出_提款人日期 on 日常支出记录 (提款人, 日期)"},
-         // Chinese order on the server: ICU's pinyin order, capitals first where names differ only in case, as
-         // the program sorts lists itself.
+         // Chinese order on the server until version 4, where the program's own sort keys took its place.
          {"create collation if not exists qandrel_chinese (provider = icu, locale = 'zh-u-kf-upper')", Only::Server},
      }},
     {2,
@@ -108,6 +107,8 @@ const Migration migrations[] = {
          // A ledger kept before today lost the entries paid off so far: its history of them starts today.
          {"insert into 已结账款起点 ([日期]) values (date('now', 'localtime'))", Only::Embedded, true},
          {"insert into 已结账款起点 ([日期]) values (to_char(current_date, 'YYYY-MM-DD'))", Only::Server, true},
+         // Lists and grids order by the program's Chinese sort keys, read word by word, on both engines.
+         {"drop collation if exists qandrel_chinese", Only::Server},
      }},
 };
 

@@ -332,13 +332,17 @@ TEST_F(Backup, ABackupFromBeforePaidOffEntriesWereKeptIsRestoredAndUpgraded) {
 
     const auto result = maintenance::restoreLedger(older, ledger(), {});
     ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();
-    store::DM1.ADOConnection1.open(ledger());
-    EXPECT_EQ(column(QStringLiteral("pragma user_version")), QStringList{QString::number(store::Schema::userVersion)});
+    // A server ledger takes the backup's rows and stays open; a ledger file is replaced and opened again.
+    if (!testing_support::onServer()) {
+        store::DM1.ADOConnection1.open(ledger());
+        EXPECT_EQ(column(QStringLiteral("pragma user_version")),
+                  QStringList{QString::number(store::Schema::userVersion)});
+        EXPECT_EQ(maintenance::checkLedgerFile(ledger()).outcome, Outcome::Sound);
+    }
     EXPECT_EQ(column(QStringLiteral("select 日期 from 已结账款起点")),
-              column(QStringLiteral("select date('now', 'localtime')")));
+              QStringList{QDate::currentDate().toString(Qt::ISODate)});
     EXPECT_EQ(column(QStringLiteral("select count(*) from 已结账款")), QStringList{"0"});
     EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"3"});
-    EXPECT_EQ(maintenance::checkLedgerFile(ledger()).outcome, Outcome::Sound);
 }
 
 // What is left in mdb/ besides the ledger.

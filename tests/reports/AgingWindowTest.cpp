@@ -10,7 +10,7 @@
 #include "settings/SettingsFile.h"
 #include "ui/DataGrid.h"
 #include "ui/MenuRegistry.h"
-#include "ui/MerchantBox.h"
+#include "ui/PinyinSearchBox.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QAction>

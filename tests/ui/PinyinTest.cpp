@@ -1,11 +1,11 @@
 #include "ui/Pinyin.h"
 #include "store/ChineseOrder.h"
-#include "ui/MerchantBox.h"
-#include "ui/WindowParts.h"
+#include "ui/PinyinSearchBox.h"
 
 #include "TestSupport.h"
 #include "store/QueryModel.h"
 #include "store/TDM1.h"
+#include "ui/FieldKeys.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -240,14 +240,14 @@ protected:
 
     QStringList names = listOf({"张三丰", "晨光文具店", "张三", "长沙银行", "中国银行"});
     QWidget window;
-    ui::MerchantBox* box = new ui::MerchantBox;
+    ui::PinyinSearchBox* box = new ui::PinyinSearchBox;
     QLineEdit* next = new QLineEdit;
     int reads = 0;
     int walks = 0;
 };
 
 TEST_F(MerchantBoxTest, TypingOffersTheMatchesWithTheFirstChosenSoEnterTakesIt) {
-    QSignalSpy taken(box, &ui::MerchantBox::matchTaken);
+    QSignalSpy taken(box, &ui::PinyinSearchBox::matchTaken);
     QTest::keyClicks(box, QStringLiteral("cgwj"));
     ASSERT_TRUE(box->matchesShown());
     EXPECT_EQ(shown(), listOf({"晨光文具店"}));

@@ -13,7 +13,7 @@
 #include "reports/Tzhichubaobiao.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
-#include "ui/MerchantBox.h"
+#include "ui/PinyinSearchBox.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 // time divided by it. The reversal and the deletion run on a copy of the ledger, so the cached one stays whole.
 #include "BenchSupport.h"
 #include "reports/CashBookStatements.h"
-#include "reports/FilterLists.h"
 #include "reports/HistoryStatements.h"
+#include "reports/JournalLists.h"
 #include "reports/Tlishijilu.h"
 #include "reports/Tshouzhibaobiao.h"
 #include "store/TDM1.h"

@@ -1,5 +1,6 @@
-# One static library per source folder; the folder's CMakeLists names what it links. A source that includes
-# a header of a folder the library does not link (directly or through a lower layer) fails the build.
+# One static library per source folder; the folder's CMakeLists names what it links. A file of the folder that
+# includes a header of a folder the library does not link (directly or through a lower layer) fails the build:
+# every source file in the folder is checked, whichever list or target_sources call brought it in.
 function(qandrel_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
@@ -19,10 +20,7 @@ function(qandrel_library name)
     list(REMOVE_DUPLICATES reachable)
     set_target_properties(${name} PROPERTIES QANDREL_FOLDERS "${reachable}")
 
-    set(sources)
-    foreach(source IN LISTS ARG_SOURCES)
-        list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
-    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     string(REPLACE ";" "|" sources_arg "${sources}")
     string(REPLACE ";" "|" reachable_arg "${reachable}")
     set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${name}.layers")

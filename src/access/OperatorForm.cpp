@@ -1,9 +1,12 @@
 #include "access/OperatorForm.h"
-#include "ui/WindowParts.h"
 
 #include "access/Operators.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
+#include "ui/Named.h"
+#include "ui/RequiredFields.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -67,12 +70,7 @@ void OperatorForm::trimFields() {
 }
 
 bool OperatorForm::nameIsGiven() {
-    if (!Edit1->text().isEmpty())
-        return true;
-    ui::tell(QStringLiteral("用户名不能为空！"), QStringLiteral("提示"), ui::Icon::Error);
-    Edit1->clear();
-    Edit1->setFocus();
-    return false;
+    return ui::requiredFilled({{.field = Edit1, .message = QStringLiteral("用户名不能为空！")}});
 }
 
 bool OperatorForm::passwordsAgree() {

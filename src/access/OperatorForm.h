@@ -1,6 +1,6 @@
 #pragma once
 
-#include "access/WindowParts.h"
+#include "access/PermissionBoxes.h"
 
 #include "ui/TaskWindow.h"
 

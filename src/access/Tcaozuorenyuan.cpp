@@ -1,5 +1,4 @@
 #include "access/Tcaozuorenyuan.h"
-#include "ui/WindowParts.h"
 
 #include "access/CurrentOperator.h"
 #include "access/Operators.h"
@@ -7,6 +6,7 @@
 #include "access/Txiugaicaozuo.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/Named.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

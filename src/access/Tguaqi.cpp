@@ -1,11 +1,11 @@
 #include "access/Tguaqi.h"
 
 #include "access/CurrentOperator.h"
-#include "access/WindowParts.h"
+#include "access/PermissionBoxes.h"
 #include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -3,16 +3,17 @@
 #include "access/CurrentOperator.h"
 #include "access/Operators.h"
 #include "access/Password.h"
-#include "access/WindowParts.h"
+#include "access/PermissionBoxes.h"
 #include "settings/SettingsFile.h"
 #include "store/DbError.h"
 #include "store/TDM1.h"
 #include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
 #include "ui/MainWindowHooks.h"
 #include "ui/MenuRegistry.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
 
 #include <QApplication>
 #include <QComboBox>

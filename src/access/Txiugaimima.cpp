@@ -3,10 +3,12 @@
 #include "access/CurrentOperator.h"
 #include "access/Operators.h"
 #include "access/Password.h"
-#include "access/WindowParts.h"
+#include "access/PermissionBoxes.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QHash>
 #include <QLabel>
 #include <QLocale>
@@ -139,7 +140,7 @@ TMAIN::TMAIN(QWidget* parent)
     try {
         openChosenLedger();
         connected_ = true;
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         // Below the fixed text: which file, and why, so the user knows what to do.
         ui::tell(QStringLiteral("无法连接到指定的数据库！请重试！\n\n") + error.message(), QStringLiteral("错误"),
                  ui::Icon::Error);
@@ -211,10 +212,7 @@ void TMAIN::buildToolBar() {
     RzToolButton8 = byName.value(QStringLiteral("RzToolButton8"));
     RzToolButton9 = byName.value(QStringLiteral("RzToolButton9"));
     RzToolButton10 = byName.value(QStringLiteral("RzToolButton10"));
-    connect(RzToolButton2, &QToolButton::clicked, this, [this] {
-        if (leaveWindow_)
-            ui::showModal(*leaveWindow_);
-    });
+    connect(RzToolButton2, &QToolButton::clicked, this, [this] { showOwnWindow(QStringLiteral("Tguaqi")); });
     setToolbarTextColor(*settings::colorFromNumber(designToolbarColor));
 }
 
@@ -335,14 +333,18 @@ void TMAIN::showEvent(QShowEvent* event) {
         FormShow();
 }
 
+void TMAIN::showOwnWindow(const QString& name) {
+    if (auto* window = findChild<QDialog*>(name, Qt::FindDirectChildrenOnly))
+        ui::showModal(*window);
+}
+
 void TMAIN::FormShow() {
     Timer1.start();
 }
 
 void TMAIN::Timer1Timer() {
     Timer1.stop();
-    if (loginWindow_)
-        ui::showModal(*loginWindow_);
+    showOwnWindow(QStringLiteral("Tloginform"));
 }
 
 void TMAIN::Timer2Timer() {
@@ -355,8 +357,7 @@ void TMAIN::Timer2Timer() {
         return;
     ui::tell(QStringLiteral("第一次运行软件。请您录入“期初应收款收入”和“期初应付款支出”两个金额。"),
              QStringLiteral("系统提示"), ui::Icon::Error);
-    if (openingBalancesWindow_)
-        ui::showModal(*openingBalancesWindow_);
+    showOwnWindow(QStringLiteral("Tqichu"));
 }
 
 void TMAIN::N18Click() {

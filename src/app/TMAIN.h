@@ -27,9 +27,6 @@ public:
     bool isConnected() const { return connected_; }
 
     // What Timer1 shows (the login) and what the first-run question opens (the opening balances).
-    void setLoginWindow(QDialog* window) { loginWindow_ = window; }
-    void setOpeningBalancesWindow(QDialog* window) { openingBalancesWindow_ = window; }
-    void setLeaveWindow(QDialog* window) { leaveWindow_ = window; }
 
     QToolBar* RzToolbar1;
     QToolButton* RzToolButton1;
@@ -70,6 +67,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the task window of that name that the folders created for this window; nothing when there is none
+    // (a main window on its own, as in some tests).
+    void showOwnWindow(const QString& name);
     void buildMenu();
     void buildToolBar();
     void buildStatusBar();
@@ -78,9 +78,6 @@ private:
     void updateClock();
     void quitWithoutBackup();
 
-    QDialog* loginWindow_ = nullptr;
-    QDialog* openingBalancesWindow_ = nullptr;
-    QDialog* leaveWindow_ = nullptr;
     QTimer clockTimer_;
     bool connected_ = false;
     bool closingConfirmed_ = false;

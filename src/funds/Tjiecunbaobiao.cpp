@@ -3,10 +3,12 @@
 #include "funds/Balances.h"
 #include "funds/Tzhuanyi.h"
 #include "store/TDM1.h"
+#include "ui/ButtonRow.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

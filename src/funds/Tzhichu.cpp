@@ -1,15 +1,18 @@
 #include "funds/Tzhichu.h"
 
-#include "funds/AmountField.h"
 #include "funds/CashBook.h"
-#include "funds/RadioGroup.h"
+#include "store/ChineseOrder.h"
 #include "store/DbError.h"
 #include "store/TDM1.h"
-#include "store/ChineseOrder.h"
+#include "ui/AmountEdit.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
+#include "ui/Named.h"
+#include "ui/RadioGroup.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
+#include "ui/RequiredFields.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -49,10 +52,11 @@ Tzhichu::Tzhichu(QWidget* parent)
     setObjectName(QStringLiteral("Tzhichu"));
     setWindowTitle(QStringLiteral("日常收支管理"));
 
-    RadioGroup1 = named(new RadioGroup(QStringLiteral("请选择"), {QStringLiteral("收入"), QStringLiteral("支出")}, 2),
-                        "RadioGroup1");
+    RadioGroup1 =
+        named(new ui::RadioGroup(QStringLiteral("请选择"), {QStringLiteral("收入"), QStringLiteral("支出")}, 2),
+              "RadioGroup1");
     Label1 = named(new QLabel(QStringLiteral("支出金额")), "Label1");
-    Edit1 = named(new AmountField(false), "Edit1");
+    Edit1 = named(new ui::AmountEdit(nullptr, false), "Edit1");
     Label2 = named(new QLabel(QStringLiteral("提款人")), "Label2");
     ComboBox2 = comboBox("ComboBox2");
     Label5 = named(new QLabel(QStringLiteral("银行账户")), "Label5");
@@ -91,7 +95,8 @@ Tzhichu::Tzhichu(QWidget* parent)
     layout->addLayout(ui::centredButtons({BitBtn1, BitBtn2}));
     setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
 
-    connect(RadioGroup1, &RadioGroup::itemIndexChanged, this, [this] { ui::guarded([this] { RadioGroup1Click(); }); });
+    connect(RadioGroup1, &ui::RadioGroup::itemIndexChanged, this,
+            [this] { ui::guarded([this] { RadioGroup1Click(); }); });
     ui::onClick(BitBtn1, this, &Tzhichu::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(ComboBox1, &ui::RefillingComboBox::aboutToShowPopup, this,
@@ -143,19 +148,11 @@ void Tzhichu::emptyBookingFields() {
 }
 
 void Tzhichu::BitBtn1Click() {
-    Edit1->setText(Edit1->text().trimmed());
-    for (ui::RefillingComboBox* box : {ComboBox1, ComboBox2, ComboBox3})
+    for (ui::RefillingComboBox* box : {ComboBox1, ComboBox3})
         box->setEditText(box->currentText().trimmed());
-    if (Edit1->text().isEmpty()) {
-        ui::tell(QStringLiteral("请填写金额！"), QStringLiteral("提示"), ui::Icon::Error);
-        Edit1->setFocus();
+    if (!ui::requiredFilled({{.field = Edit1, .message = QStringLiteral("请填写金额！")},
+                             {.field = ComboBox2, .message = QStringLiteral("请填写提款人/交款人！")}}))
         return;
-    }
-    if (ComboBox2->currentText().isEmpty()) {
-        ui::tell(QStringLiteral("请填写提款人/交款人！"), QStringLiteral("提示"), ui::Icon::Error);
-        ComboBox2->setFocus();
-        return;
-    }
     CashBooking booking;
     booking.type = RadioGroup1->itemIndex() == incomeIndex ? BookingType::Income : BookingType::Expenditure;
     booking.person = ComboBox2->currentText();
@@ -167,14 +164,14 @@ void Tzhichu::BitBtn1Click() {
     try {
         // A pasted amount that is no plain number is refused here, before anything is written.
         booking.amount = store::Money::parseOrThrow(Edit1->text());
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::showMessage(error.message());
         Edit1->setFocus();
         return;
     }
     try {
         bookCashEntry(booking);
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         // Nothing was stored; the fields keep what was typed for a correction.
         ui::showMessage(error.message());
         return;

@@ -7,12 +7,11 @@ class QPushButton;
 
 namespace ui {
 class AmountEdit;
+class RadioGroup;
 class RefillingComboBox;
 } // namespace ui
 
 namespace funds {
-
-class RadioGroup;
 
 // 日常收支管理: books one day-to-day income or expenditure against an account and a branch.
 class Tzhichu : public ui::TaskWindow {
@@ -20,7 +19,7 @@ class Tzhichu : public ui::TaskWindow {
 public:
     explicit Tzhichu(QWidget* parent = nullptr);
 
-    RadioGroup* RadioGroup1; // 收入 (0) / 支出 (1)
+    ui::RadioGroup* RadioGroup1; // 收入 (0) / 支出 (1)
     QLabel* Label1;
     ui::AmountEdit* Edit1; // amount
     QLabel* Label2;

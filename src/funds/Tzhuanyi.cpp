@@ -1,16 +1,19 @@
 #include "funds/Tzhuanyi.h"
 
 #include "access/CurrentOperator.h"
-#include "funds/AmountField.h"
 #include "funds/Balances.h"
 #include "funds/Transfers.h"
+#include "store/ChineseOrder.h"
 #include "store/DbError.h"
 #include "store/TDM1.h"
-#include "store/ChineseOrder.h"
+#include "ui/AmountEdit.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
+#include "ui/Named.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
+#include "ui/RequiredFields.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -47,7 +50,7 @@ Tzhuanyi::Tzhuanyi(QWidget* parent)
 
     ComboBox1 = named(new ui::RefillingComboBox, "ComboBox1");
     ComboBox2 = named(new ui::RefillingComboBox, "ComboBox2");
-    Edit1 = named(new AmountField(true), "Edit1");
+    Edit1 = named(new ui::AmountEdit(nullptr, true), "Edit1");
     Edit10 = named(new QLineEdit, "Edit10");
     BitBtn1 = named(new QPushButton(QStringLiteral("保存")), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("退出")), "BitBtn2");
@@ -94,25 +97,11 @@ void Tzhuanyi::ComboBox2DropDown() {
 }
 
 void Tzhuanyi::BitBtn1Click() {
-    Edit1->setText(Edit1->text().trimmed());
     Edit10->setText(Edit10->text().trimmed());
-    ComboBox1->setEditText(ComboBox1->currentText().trimmed());
-    ComboBox2->setEditText(ComboBox2->currentText().trimmed());
-    if (Edit1->text().isEmpty()) {
-        ui::showMessage(QStringLiteral("金额不能为空!"));
-        Edit1->setFocus();
+    if (!ui::requiredFilled({{.field = Edit1, .message = QStringLiteral("金额不能为空!"), .plain = true},
+                             {.field = ComboBox1, .message = QStringLiteral("请选择正确的转出账户！")},
+                             {.field = ComboBox2, .message = QStringLiteral("请选择正确的转入账户！")}}))
         return;
-    }
-    if (ComboBox1->currentText().isEmpty()) {
-        ui::tell(QStringLiteral("请选择正确的转出账户！"), QStringLiteral("提示"), ui::Icon::Error);
-        ComboBox1->setFocus();
-        return;
-    }
-    if (ComboBox2->currentText().isEmpty()) {
-        ui::tell(QStringLiteral("请选择正确的转入账户！"), QStringLiteral("提示"), ui::Icon::Error);
-        ComboBox2->setFocus();
-        return;
-    }
     if (ComboBox1->currentText() == ComboBox2->currentText()) {
         ui::tell(QStringLiteral("转入账户和转出账户不能重复！"), QStringLiteral("提示"), ui::Icon::Error);
         ComboBox1->setFocus();
@@ -123,7 +112,7 @@ void Tzhuanyi::BitBtn1Click() {
         transferBetweenAccounts({ComboBox1->currentText(), ComboBox2->currentText(),
                                  store::Money::parseOrThrow(Edit1->text()), Edit10->text(), ui::today(),
                                  operators::currentOperator().name});
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::showMessage(error.message());
         return;
     }

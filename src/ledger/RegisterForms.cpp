@@ -4,11 +4,13 @@
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
-#include "ui/MerchantBox.h"
+#include "ui/Named.h"
+#include "ui/PinyinSearchBox.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
+#include "ui/RequiredFields.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -44,7 +46,7 @@ RegisterForm::RegisterForm(const RegisterKind& kind, const QString& className, c
     : TaskWindow(parent)
     , DateTimePicker1(named(new QDateEdit, "DateTimePicker1"))
     , ComboBox2(named(new ui::RefillingComboBox, "ComboBox2"))
-    , ComboBox1(named(new ui::MerchantBox, "ComboBox1"))
+    , ComboBox1(named(new ui::PinyinSearchBox, "ComboBox1"))
     , Edit1(named(new ui::AmountEdit, "Edit1"))
     , Memo1(named(new QPlainTextEdit, "Memo1"))
     , BitBtn1(named(new QPushButton(QStringLiteral("保存")), "BitBtn1"))
@@ -91,7 +93,7 @@ RegisterForm::RegisterForm(const RegisterKind& kind, const QString& className, c
     });
     ui::onEnter(ComboBox1, [this] { Edit1->setFocus(); });
     onChoice(ComboBox1, [this] { Edit1->setFocus(); });
-    connect(ComboBox1, &ui::MerchantBox::matchTaken, Edit1, [this] { Edit1->setFocus(); });
+    connect(ComboBox1, &ui::PinyinSearchBox::matchTaken, Edit1, [this] { Edit1->setFocus(); });
     // Every merchant of the register's kind; the box narrows them to what is typed, by pinyin too.
     ComboBox1->setNameSource([this] {
         return DM1.ADOall.values(
@@ -117,24 +119,15 @@ void RegisterForm::ComboBox1DropDown() {
 }
 
 bool RegisterForm::inputsAreComplete() {
-    Edit1->setText(Edit1->text().trimmed());
-    ComboBox1->setEditText(ComboBox1->currentText().trimmed());
     ComboBox2->setEditText(ComboBox2->currentText().trimmed());
     Memo1->setPlainText(Memo1->toPlainText().trimmed());
-    if (Edit1->text().isEmpty()) {
-        ui::tell(QStringLiteral("请填写金额！"), QStringLiteral("提示"), ui::Icon::Error);
-        Edit1->setFocus();
+    if (!ui::requiredFilled({{.field = Edit1, .message = QStringLiteral("请填写金额！")},
+                             {.field = ComboBox1, .message = QStringLiteral("请选择商家！")}}))
         return false;
-    }
-    if (ComboBox1->currentText().isEmpty()) {
-        ui::tell(QStringLiteral("请选择商家！"), QStringLiteral("提示"), ui::Icon::Error);
-        ComboBox1->setFocus();
-        return false;
-    }
     // Pasted text passes the key filter; "1-2" or a lone "-" must not reach the ledger.
     try {
         store::Money::parseOrThrow(Edit1->text());
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::tell(error.message(), QStringLiteral("提示"), ui::Icon::Error);
         Edit1->setFocus();
         return false;
@@ -150,7 +143,7 @@ EntryInput RegisterForm::input() const {
 bool RegisterForm::save(const std::function<void()>& write) {
     try {
         write();
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::showMessage(error.message());
         return false;
     }

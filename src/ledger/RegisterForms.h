@@ -14,7 +14,7 @@ class QToolButton;
 
 namespace ui {
 class AmountEdit;
-class MerchantBox;
+class PinyinSearchBox;
 class RefillingComboBox;
 } // namespace ui
 
@@ -29,7 +29,7 @@ public:
 
     QDateEdit* DateTimePicker1;
     ui::RefillingComboBox* ComboBox2; // branch
-    ui::MerchantBox* ComboBox1;       // merchant, found also by pinyin
+    ui::PinyinSearchBox* ComboBox1;   // merchant, found also by pinyin
     ui::AmountEdit* Edit1;            // amount
     QPlainTextEdit* Memo1;            // remark
     QPushButton* BitBtn1;             // 保存

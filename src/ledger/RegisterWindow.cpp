@@ -8,9 +8,10 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
-#include "ui/MerchantBox.h"
+#include "ui/Named.h"
+#include "ui/PinyinSearchBox.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
+#include "ui/RowMenu.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -73,9 +74,7 @@ RegisterWindow::RegisterWindow(const RegisterKind& kind, const QString& classNam
     connect(Edit6, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Edit6Change(); }); });
     connect(DBGridEh1, &ui::DataGrid::cellClicked, this,
             [this](int row) { ui::guarded([this, row] { DBGridEh1CellClick(row); }); });
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    ui::attachRowMenu(*DBGridEh1->view(), *PopupMenu1);
 }
 
 void RegisterWindow::buildLayout() {

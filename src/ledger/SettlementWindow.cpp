@@ -7,11 +7,14 @@
 #include "ui/AmountEdit.h"
 #include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
-#include "ui/MerchantBox.h"
+#include "ui/Named.h"
+#include "ui/PinyinSearchBox.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
+#include "ui/RequiredFields.h"
+#include "ui/RowMenu.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -114,7 +117,7 @@ void SettlementWindow::buildLayout() {
     BitBtn3 = named(new QPushButton(QStringLiteral("退出")), "BitBtn3");
     CheckBox1 = named(new QCheckBox, "CheckBox1");
     CheckBox1->setToolTip(QStringLiteral("全部选中/全部取消"));
-    ComboBox1 = named(new ui::MerchantBox, "ComboBox1");
+    ComboBox1 = named(new ui::PinyinSearchBox, "ComboBox1");
     ComboBox1->setNameSource(
         [this] { return DM1.ADOall.values(Statement(config_.merchantListStatement), QStringLiteral("商家")); });
     ComboBox1->setMinimumWidth(160);
@@ -136,11 +139,9 @@ void SettlementWindow::buildLayout() {
     const int widths[] = {100, 120, 200, 120, 100, 100};
     for (int column = 0; column < 6; ++column)
         DBAdvListView1->setColumnWidth(column, widths[column]);
-    DBAdvListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");
     N1 = named(PopupMenu1->addAction(QStringLiteral("进行单笔结账")), "N1");
-    connect(DBAdvListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBAdvListView1->viewport()->mapToGlobal(at)); });
+    ui::attachRowMenu(*DBAdvListView1, *PopupMenu1);
 
     // Left: the chosen entry, then what to settle it with.
     auto* entryPanel = new QGridLayout;
@@ -247,11 +248,8 @@ void SettlementWindow::BitBtn5Click() {
 }
 
 void SettlementWindow::BitBtn4Click() {
-    if (ComboBox1->currentText().isEmpty()) {
-        ui::tell(QStringLiteral("请输入检索条件！"), QStringLiteral("提示"), ui::Icon::Error);
-        ComboBox1->setFocus();
+    if (!ui::requiredFilled({{.field = ComboBox1, .message = QStringLiteral("请输入检索条件！")}}))
         return;
-    }
     loadList(config_.searchStatement, ComboBox1->currentText());
     CheckBox1->setChecked(false);
     showTotal();
@@ -308,25 +306,13 @@ ChosenEntry SettlementWindow::chosenEntry() const {
 }
 
 void SettlementWindow::BitBtn1Click() {
-    Edit1->setText(Edit1->text().trimmed());
     Edit2->setText(Edit2->text().trimmed());
-    ComboBox2->setEditText(ComboBox2->currentText().trimmed());
     Memo1->setPlainText(Memo1->toPlainText().trimmed());
-    if (Edit1->text().isEmpty()) {
-        ui::tell(QStringLiteral("请填写结账金额！"), QStringLiteral("提示"), ui::Icon::Error);
-        Edit1->setFocus();
+    if (!ui::requiredFilled(
+            {{.field = Edit1, .message = QStringLiteral("请填写结账金额！")},
+             {.field = ComboBox2, .message = QStringLiteral("请选择银行账户！")},
+             {.field = Edit3, .message = QStringLiteral("请鼠标双击要单笔结账的记录！"), .focus = DBAdvListView1}}))
         return;
-    }
-    if (ComboBox2->currentText().isEmpty()) {
-        ui::tell(QStringLiteral("请选择银行账户！"), QStringLiteral("提示"), ui::Icon::Error);
-        ComboBox2->setFocus();
-        return;
-    }
-    if (Edit3->text().isEmpty()) {
-        ui::tell(QStringLiteral("请鼠标双击要单笔结账的记录！"), QStringLiteral("提示"), ui::Icon::Error);
-        DBAdvListView1->setFocus();
-        return;
-    }
     const store::Money amount = store::Money::parseOrThrow(Edit1->text());
     const ChosenEntry entry = chosenEntry();
     if (amount > entry.openAmount &&
@@ -349,11 +335,8 @@ void SettlementWindow::BitBtn1Click() {
 void SettlementWindow::BitBtn6Click() {
     if (!ui::ask(QStringLiteral("确实对选中的记录做批量结账？该操作不可恢复！请认真核对！"), QStringLiteral("询问")))
         return;
-    if (ComboBox2->currentText().trimmed().isEmpty()) {
-        ui::tell(QStringLiteral("请选择银行账户！"), QStringLiteral("提示"), ui::Icon::Error);
-        ComboBox2->setFocus();
+    if (!ui::requiredFilled({{.field = ComboBox2, .message = QStringLiteral("请选择银行账户！")}}))
         return;
-    }
     QList<ChosenEntry> ticked;
     for (const int row : entries_->tickedRows())
         ticked.append({entries_->text(row, QStringLiteral("编号")),

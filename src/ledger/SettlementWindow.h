@@ -18,7 +18,7 @@ class QueryModel;
 }
 namespace ui {
 class AmountEdit;
-class MerchantBox;
+class PinyinSearchBox;
 class RefillingComboBox;
 } // namespace ui
 
@@ -63,7 +63,7 @@ public:
     QPushButton* BitBtn2;
     QPushButton* BitBtn3;
     QCheckBox* CheckBox1;
-    ui::MerchantBox* ComboBox1; // merchant search, found also by pinyin
+    ui::PinyinSearchBox* ComboBox1; // merchant search, found also by pinyin
     QPushButton* BitBtn4;
     QPushButton* BitBtn5;
     QLineEdit* Edit7; // total of the ticked rows

@@ -100,7 +100,7 @@ QVariant TickableEntries::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) {
         try {
             return text(index.row(), fields_[index.column()]);
-        } catch (const store::DbError& error) {
+        } catch (const store::UserError& error) {
             reportLater(error.message());
             return {};
         }

@@ -2,16 +2,18 @@
 
 #include "access/CurrentOperator.h"
 #include "ledger/OpeningBalances.h"
+#include "store/ChineseOrder.h"
 #include "store/DbError.h"
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
-#include "store/ChineseOrder.h"
 #include "ui/CaptionButtons.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
 #include "ui/MenuRegistry.h"
+#include "ui/Named.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
+#include "ui/RequiredFields.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -103,16 +105,12 @@ void Tqichu::BitBtn4Click() {
         if (amount->text().isEmpty())
             amount->setText(QStringLiteral("0"));
     }
-    ComboBox2->setEditText(ComboBox2->currentText().trimmed());
-    if (ComboBox2->currentText().isEmpty()) {
-        ui::tell(QStringLiteral("请选择资金存储的银行账户！"), QStringLiteral("提示"), ui::Icon::Error);
-        ComboBox2->setFocus();
+    if (!ui::requiredFilled({{.field = ComboBox2, .message = QStringLiteral("请选择资金存储的银行账户！")}}))
         return;
-    }
     try {
         saveOpeningBalances(store::Money::parseOrThrow(Edit1->text()), store::Money::parseOrThrow(Edit2->text()),
                             ComboBox2->currentText(), ui::today(), operators::currentOperator().name);
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         // Nothing was written; the window stays open for a correction.
         ui::showMessage(error.message());
         return;

@@ -101,7 +101,7 @@ void N3Click() {
     state.backupName = chosen->fileName;
     try {
         backupLedger(chosen->fileName + QStringLiteral(".bak"));
-    } catch (const DbError& error) {
+    } catch (const store::UserError& error) {
         ui::tell(QStringLiteral("备份数据失败，请重试！!\n%1").arg(error.message()), QStringLiteral("错误"),
                  ui::Icon::Error);
         return;
@@ -134,7 +134,7 @@ void N29Click() {
     try {
         CheckProgress progress;
         result = restoreLedger(chosen->fileName, ledger, replacedLedgerPath(ui::now()), progress.keepGoing());
-    } catch (const DbError& error) {
+    } catch (const store::UserError& error) {
         ui::tell(QStringLiteral("恢复数据失败，请重新打开软件再次恢复！\n%1").arg(error.message()),
                  QStringLiteral("错误"), ui::Icon::Error);
         endProgram();
@@ -187,7 +187,7 @@ void N6Click() {
         return;
     try {
         initialiseLedger();
-    } catch (const DbError& error) {
+    } catch (const store::UserError& error) {
         ui::tell(QStringLiteral("数据初始化失败，已全部撤销，数据没有任何改动。\n%1").arg(error.message()),
                  QStringLiteral("错误"), ui::Icon::Error);
         return;
@@ -214,7 +214,7 @@ bool safetyBackupBefore(const QString& operation) {
     try {
         QDir().mkpath(backupFolder());
         backupLedger(safetyBackupPath(ui::now(), operation));
-    } catch (const DbError& error) {
+    } catch (const store::UserError& error) {
         ui::tell(QStringLiteral("操作前的安全备份没有完成，%1没有进行，数据没有任何改动。\n%2")
                      .arg(operation, error.message()),
                  QStringLiteral("错误"), ui::Icon::Error);
@@ -229,7 +229,7 @@ void exitBackup() {
         try {
             QDir().mkpath(backupFolder());
             backupLedger(exitBackupPath(ui::today()));
-        } catch (const DbError& error) {
+        } catch (const store::UserError& error) {
             // The prompt still follows: a copy elsewhere matters most exactly when this one failed.
             ui::tell(QStringLiteral("退出前的自动备份没有完成！\n%1").arg(error.message()), QStringLiteral("错误"),
                      ui::Icon::Error);
@@ -278,7 +278,7 @@ void offerBackupForMissingLedger() {
             try {
                 CheckProgress progress;
                 result = restoreLedger(backup.filePath(), ledger, {}, progress.keepGoing());
-            } catch (const DbError& error) {
+            } catch (const store::UserError& error) {
                 // Not the backup's fault (that is a refusal): an older backup would fail alike, or fit where
                 // the newer did not. Say why, and offer the same backup again.
                 ui::tell(

@@ -1,8 +1,9 @@
 #include "maintenance/Tbeifentishi.h"
 
 #include "maintenance/Backup.h"
+#include "ui/ButtonRow.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
 
 #include <QDir>
 #include <QLabel>

@@ -5,9 +5,10 @@
 #include "settings/LedgerChoice.h"
 #include "store/LedgerCopy.h"
 #include "store/ProgramFolder.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
 
 #include <QDir>
 #include <QFileInfo>

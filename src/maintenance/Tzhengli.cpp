@@ -3,9 +3,10 @@
 #include "maintenance/HistoryDeletion.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "store/DbError.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -153,7 +154,7 @@ void Tzhengli::BitBtn1Click() {
         return;
     try {
         deleteHistoryBefore(DateTimePicker1->date());
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::tell(QStringLiteral("历史数据删除失败，已全部撤销，数据没有任何改动。\n%1").arg(error.message()),
                  QStringLiteral("错误"), ui::Icon::Error);
         return;

@@ -1,7 +1,6 @@
 #include "masterdata/MerchantFields.h"
-
-#include "masterdata/FormParts.h"
-#include "ui/WindowParts.h"
+#include "ui/FieldKeys.h"
+#include "ui/Named.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -31,8 +30,8 @@ MerchantFields::MerchantFields(QAbstractButton* save)
     ui::onEnter(ComboBox1, [this] { Edit2->setFocus(); });
     ui::onEnter(Edit2, [this] { Edit3->setFocus(); });
     ui::onEnter(Edit3, [this] { Memo1->setFocus(); });
-    onMemoEnter(Memo1, [this] { Memo2->setFocus(); });
-    onMemoEnter(Memo2, [save] { save->setFocus(); });
+    ui::onMemoEnter(Memo1, [this] { Memo2->setFocus(); });
+    ui::onMemoEnter(Memo2, [save] { save->setFocus(); });
 }
 
 QFormLayout* MerchantFields::makeLayout() const {

@@ -1,10 +1,12 @@
 #include "masterdata/NameEntryWindow.h"
 
-#include "masterdata/FormParts.h"
 #include "masterdata/Merchants.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
+#include "ui/RequiredFields.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -39,7 +41,7 @@ NameEntryWindow::NameEntryWindow(const NameListKind& kind, const QString& classN
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     ui::onEnter(Edit1, [this] { BitBtn4Click(); });
-    onExit(Edit1, [this] { Edit1Exit(); });
+    ui::onExit(Edit1, [this] { Edit1Exit(); });
     ui::onClick(BitBtn4, this, &NameEntryWindow::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -69,17 +71,13 @@ void NameEntryWindow::Edit1Exit() {
 }
 
 void NameEntryWindow::BitBtn4Click() {
-    Edit1->setText(Edit1->text().trimmed());
-    if (Edit1->text().isEmpty()) {
-        ui::tell(QString::fromUtf8(kind_.emptyNameMessage), QStringLiteral("提示"), ui::Icon::Error);
-        Edit1->setFocus();
+    if (!ui::requiredFilled({{.field = Edit1, .message = QString::fromUtf8(kind_.emptyNameMessage)}}))
         return;
-    }
     if (!nameIsFree(Edit1->text()))
         return;
     try {
         addName(kind_, Edit1->text());
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::showMessage(error.message());
         return;
     }

@@ -5,7 +5,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

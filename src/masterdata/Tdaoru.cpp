@@ -1,13 +1,15 @@
 #include "masterdata/Tdaoru.h"
 
-#include "masterdata/FormParts.h"
 #include "masterdata/MerchantImport.h"
 #include "store/DbError.h"
 #include "store/ProgramFolder.h"
 #include "store/TDM1.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
+#include "ui/RequiredFields.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -156,12 +158,12 @@ int Tdaoru::importWithProgress(const QString& path, const QString& sheet) {
 void Tdaoru::BitBtn1Click() {
     if (importing_)
         return;
-    const QString path = Edit2->text().trimmed();
-    if (path.isEmpty()) {
-        ui::tell(QStringLiteral("请正确选择相关EXCEL文件的路径！"), QStringLiteral("警告"), ui::Icon::Warning);
-        Edit2->setFocus();
+    if (!ui::requiredFilled({{.field = Edit2,
+                              .message = QStringLiteral("请正确选择相关EXCEL文件的路径！"),
+                              .caption = QStringLiteral("警告"),
+                              .icon = ui::Icon::Warning}}))
         return;
-    }
+    const QString path = Edit2->text();
     if (Edit1->text().isEmpty())
         Edit1->setText(defaultSheetName);
     int added = 0;
@@ -170,10 +172,7 @@ void Tdaoru::BitBtn1Click() {
     } catch (const ImportCancelled&) {
         ui::tell(QStringLiteral("已取消导入，没有导入任何商家。"), QStringLiteral("提示"), ui::Icon::Information);
         return;
-    } catch (const WorkbookError& error) {
-        ui::showMessage(error.message());
-        return;
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) { // an unreadable workbook or a row the ledger refused
         ui::showMessage(error.message());
         return;
     }

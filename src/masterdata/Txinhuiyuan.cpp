@@ -1,16 +1,19 @@
 #include "masterdata/Txinhuiyuan.h"
 
-#include "masterdata/FormParts.h"
 #include "masterdata/MerchantImport.h"
 #include "masterdata/Merchants.h"
 #include "masterdata/Tdaoru.h"
 #include "masterdata/Txiugaihuiyuan.h"
+#include "store/Pinyin.h"
 #include "store/TDM1.h"
+#include "ui/ButtonRow.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
-#include "store/Pinyin.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
+#include "ui/RequiredFields.h"
+#include "ui/RowMenu.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -99,9 +102,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget* parent)
     for (QPushButton* button : {BitBtn2, BitBtn3, BitBtn5, BitBtn6}) {
         connect(PopupMenu1->addAction(button->text()), &QAction::triggered, button, &QPushButton::click);
     }
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    ui::attachRowMenu(*DBGridEh1->view(), *PopupMenu1);
 
     // The box also reports an item when the focus leaves it with an item's text typed; only a choice made in
     // the box itself moves on.
@@ -109,7 +110,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget* parent)
         if (fields.ComboBox1->hasFocus())
             fields.Edit2->setFocus();
     });
-    onExit(fields.Edit1, [this] { Edit1Exit(); });
+    ui::onExit(fields.Edit1, [this] { Edit1Exit(); });
     connect(Edit7, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { Edit7Change(); }); });
     ui::onClick(BitBtn1, this, &Txinhuiyuan::BitBtn1Click);
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
@@ -149,22 +150,16 @@ void Txinhuiyuan::Edit1Exit() {
 }
 
 void Txinhuiyuan::BitBtn1Click() {
-    for (QLineEdit* field : {fields.Edit1, fields.Edit2, fields.Edit3})
+    for (QLineEdit* field : {fields.Edit2, fields.Edit3})
         field->setText(field->text().trimmed());
-    fields.ComboBox1->setCurrentText(fields.ComboBox1->currentText().trimmed());
     for (QPlainTextEdit* memo : {fields.Memo1, fields.Memo2})
         memo->setPlainText(memo->toPlainText().trimmed());
-
-    if (fields.Edit1->text().isEmpty()) {
-        ui::tell(QStringLiteral("请填写商家名称！"), QStringLiteral("系统提示"), ui::Icon::Error);
-        fields.Edit1->setFocus();
+    const QString caption = QStringLiteral("系统提示");
+    if (!ui::requiredFilled({{.field = fields.Edit1, .message = QStringLiteral("请填写商家名称！"), .caption = caption},
+                             {.field = fields.ComboBox1,
+                              .message = QStringLiteral("必须为商家选择一个正确的类别！"),
+                              .caption = caption}}))
         return;
-    }
-    if (fields.ComboBox1->currentText().isEmpty()) {
-        ui::tell(QStringLiteral("必须为商家选择一个正确的类别！"), QStringLiteral("系统提示"), ui::Icon::Error);
-        fields.ComboBox1->setFocus();
-        return;
-    }
     DM1.ADOall.close();
     DM1.ADOall.setSql(Statement("select * from 商家 where 商家名称 ='{name}'").text("name", fields.Edit1->text()));
     DM1.ADOall.open();
@@ -176,7 +171,7 @@ void Txinhuiyuan::BitBtn1Click() {
     }
     try {
         addMerchant(fields.merchant());
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::showMessage(error.message());
         return;
     }

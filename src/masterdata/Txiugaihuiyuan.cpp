@@ -1,11 +1,13 @@
 #include "masterdata/Txiugaihuiyuan.h"
 
-#include "masterdata/FormParts.h"
 #include "masterdata/Merchants.h"
 #include "store/TDM1.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
+#include "ui/RequiredFields.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -37,7 +39,7 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget* parent)
     layout->addLayout(ui::centredButtons({BitBtn1, BitBtn2}));
     setMinimumWidth(380);
 
-    onExit(fields.Edit1, [this] { Edit1Exit(); });
+    ui::onExit(fields.Edit1, [this] { Edit1Exit(); });
     ui::onClick(BitBtn1, this, &Txiugaihuiyuan::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -66,16 +68,13 @@ void Txiugaihuiyuan::Edit1Exit() {
 }
 
 void Txiugaihuiyuan::BitBtn1Click() {
-    if (fields.Edit1->text().isEmpty()) {
-        ui::tell(QStringLiteral("商家名称不能为空！"), QStringLiteral("提示"), ui::Icon::Error);
-        fields.Edit1->setFocus();
+    if (!ui::requiredFilled({{.field = fields.Edit1, .message = QStringLiteral("商家名称不能为空！")}}))
         return;
-    }
     if (!nameIsFree())
         return;
     try {
         changeMerchant(oldName_, fields.merchant());
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::showMessage(error.message());
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/UserError.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -9,15 +11,10 @@
 namespace masterdata {
 
 // A workbook that cannot be read as asked. The message is for the user and names what is wrong.
-class WorkbookError : public std::runtime_error {
+class WorkbookError : public store::UserError {
 public:
     explicit WorkbookError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+        : UserError(message) {}
 };
 
 // The user stopped a long reading or import; nothing was imported.

@@ -1,10 +1,5 @@
 #include "output/ExportRule.h"
 
-#include "ui/Dialogs.h"
-
-#include <QDir>
-#include <QFileInfo>
-
 namespace output {
 
 std::optional<ExportFormat> formatForFilterIndex(int filterIndex) {
@@ -42,16 +37,6 @@ QString extensionOf(ExportFormat format) {
         return QStringLiteral("xlsx");
     }
     return {};
-}
-
-QString withExtension(const QString& chosenName, const QString& extension) {
-    return chosenName.endsWith(extension, Qt::CaseInsensitive) ? chosenName : chosenName + extension;
-}
-
-bool mayWriteUnder(const QString& typedName, const QString& fileName) {
-    return fileName == typedName || !QFileInfo::exists(fileName) ||
-           ui::ask(QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(fileName)),
-                   QStringLiteral("确认另存为"));
 }
 
 QString exportFileName(const QString& chosenName, ExportFormat format) {

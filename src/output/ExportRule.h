@@ -19,10 +19,4 @@ QString extensionOf(ExportFormat format);
 // unless the name already ends in the extension's letters (in any letter case).
 QString exportFileName(const QString& chosenName, ExportFormat format);
 
-// The chosen name with `extension` (".pdf") appended unless it already ends in it, in any letter case.
-QString withExtension(const QString& chosenName, const QString& extension);
-// The save dialog asked about the name as typed; a name that only exists with the extension appended is
-// asked about now. True when `fileName` may be written.
-bool mayWriteUnder(const QString& typedName, const QString& fileName);
-
 } // namespace output

@@ -4,6 +4,7 @@
 #include "store/DbError.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/SaveFileFlow.h"
 
 #include <QFileInfo>
 
@@ -57,25 +58,24 @@ void GridExporter::run(const ui::DataGrid& grid, const QString& defaultFileName)
     request.filter = exportFilter;
     request.filterIndex = filterIndex_;
     request.confirmOverwrite = true;
-    const auto chosen = ui::saveFileName(request);
-    if (!chosen)
+    // A type the list does not know is written as Excel 97–2003, the type chosen first.
+    const auto formatOf = [](int filterIndex) { return formatForFilterIndex(filterIndex).value_or(ExportFormat::Xls); };
+    const auto file = ui::chooseFileToSave(request, [&formatOf](const QString& typed, int filterIndex) {
+        return exportFileName(typed, formatOf(filterIndex));
+    });
+    if (!file)
         return;
-    const auto format = formatForFilterIndex(chosen->filterIndex);
-    if (format)
-        filterIndex_ = chosen->filterIndex;
-    const QString fileName = exportFileName(chosen->fileName, format.value_or(ExportFormat::Xls));
-    if (!mayWriteUnder(chosen->fileName, fileName))
-        return;
+    if (formatForFilterIndex(file->filterIndex))
+        filterIndex_ = file->filterIndex;
+    const ExportFormat format = formatOf(file->filterIndex);
+    const QString& fileName = file->fileName;
     try {
         const ExportTable table = gridTable(grid, QFileInfo(fileName).completeBaseName());
         ProgressWindow progress(grid.window(), table.rowCount, QStringLiteral("行"));
-        writeTable(table, format.value_or(ExportFormat::Xls), fileName, progress.callback());
+        writeTable(table, format, fileName, progress.callback());
     } catch (const ExportCancelled&) {
         return; // the user stopped it: no file, nothing to say
-    } catch (const ExportError& error) {
-        ui::showError(error.message());
-        return;
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::showError(error.message());
         return;
     }

@@ -7,6 +7,7 @@
 #include "store/QueryModel.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
+#include "ui/SaveFileFlow.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -15,25 +16,6 @@
 #include <QToolBar>
 
 namespace output {
-
-namespace {
-
-std::optional<QString> chosenFile(const QString& caption, const QString& proposed, const QString& filter,
-                                  const QString& extension) {
-    ui::FileDialogRequest request;
-    request.caption = caption;
-    request.directory = proposed + extension;
-    request.filter = filter;
-    const auto chosen = ui::saveFileName(request);
-    if (!chosen)
-        return std::nullopt;
-    const QString fileName = withExtension(chosen->fileName, extension);
-    if (!mayWriteUnder(chosen->fileName, fileName))
-        return std::nullopt;
-    return fileName;
-}
-
-} // namespace
 
 ReportPreview::ReportPreview(const ReportRenderer& renderer, QPrinter& printer, QWidget* parent)
     : QPrintPreviewDialog(&printer, parent)
@@ -59,16 +41,19 @@ ReportPreview::ReportPreview(const ReportRenderer& renderer, QPrinter& printer, 
 }
 
 void ReportPreview::saveAsPdf() {
-    const auto fileName = chosenFile(QStringLiteral("保存为PDF"), renderer_.title(), QStringLiteral("PDF文件|*.PDF"),
-                                     QStringLiteral(".pdf"));
-    if (!fileName)
+    ui::FileDialogRequest request;
+    request.caption = QStringLiteral("保存为PDF");
+    request.directory = renderer_.title() + QStringLiteral(".pdf");
+    request.filter = QStringLiteral("PDF文件|*.PDF");
+    const auto file = ui::chooseFileToSave(request, QStringLiteral(".pdf"));
+    if (!file)
         return;
     try {
         ProgressWindow progress(this, renderer_.pageCount(), QStringLiteral("页"));
-        renderer_.writePdf(*fileName, progress.callback());
+        renderer_.writePdf(file->fileName, progress.callback());
     } catch (const ExportCancelled&) {
         return;
-    } catch (const ExportError& error) {
+    } catch (const store::UserError& error) {
         ui::showError(error.message());
     }
 }
@@ -80,22 +65,20 @@ void ReportPreview::saveAsExcel() {
     request.directory = table.name + QStringLiteral(".xls");
     request.filter = QStringLiteral("EXCEL表格|*.XLS|EXCEL 2007表格|*.XLSX");
     request.filterIndex = excelFilterIndex_;
-    const auto chosen = ui::saveFileName(request);
-    if (!chosen)
+    const auto file = ui::chooseFileToSave(request, [](const QString& typed, int filterIndex) {
+        return ui::withExtension(typed, filterIndex == 2 ? QStringLiteral(".xlsx") : QStringLiteral(".xls"));
+    });
+    if (!file)
         return;
-    const bool xlsx = chosen->filterIndex == 2;
+    const bool xlsx = file->filterIndex == 2;
     excelFilterIndex_ = xlsx ? 2 : 1;
-    const QString fileName = withExtension(chosen->fileName, xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls"));
-    if (!mayWriteUnder(chosen->fileName, fileName))
-        return;
+    const QString& fileName = file->fileName;
     try {
         ProgressWindow progress(this, table.rowCount, QStringLiteral("行"));
         writeTable(table, xlsx ? ExportFormat::Xlsx : ExportFormat::Xls, fileName, progress.callback());
     } catch (const ExportCancelled&) {
         return;
-    } catch (const ExportError& error) {
-        ui::showError(error.message());
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         ui::showError(error.message());
     }
 }

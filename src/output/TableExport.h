@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/ExportRule.h"
+#include "store/UserError.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -10,15 +11,10 @@
 namespace output {
 
 // A failed export; the message is meant for the user.
-class ExportError : public std::runtime_error {
+class ExportError : public store::UserError {
 public:
     explicit ExportError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+        : UserError(message) {}
 };
 
 // An export the user stopped; nothing was written.

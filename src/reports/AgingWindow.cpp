@@ -4,14 +4,16 @@
 #include "output/ReportPreview.h"
 #include "reports/AccountStatement.h"
 #include "reports/StatementWindow.h"
-#include "reports/WindowLook.h"
 #include "store/TDM1.h"
 #include "ui/CaptionButtons.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickers.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
+#include "ui/Named.h"
+#include "ui/RedText.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -115,7 +117,7 @@ void fillNote(QLabel* label, const store::Statement& laterEntries) {
 
 AgingWindow::AgingWindow(QWidget* parent)
     : TaskWindow(parent)
-    , asOfDate(datePicker("asOfDate"))
+    , asOfDate(ui::datePicker("asOfDate"))
     , branchBox(named(new ui::RefillingComboBox, "branchBox"))
     , queryButton(named(new QPushButton(QStringLiteral("查询")), "queryButton"))
     , hintLabel(named(new QLabel(figuresHint), "hintLabel"))
@@ -171,7 +173,7 @@ void AgingWindow::buildLayout() {
     asOfLabel->setBuddy(asOfDate);
     auto* branchLabel = new QLabel(QStringLiteral("分店(&B)"));
     branchLabel->setBuddy(branchBox);
-    redText(*hintLabel);
+    ui::redText(*hintLabel);
     hintLabel->setWordWrap(true);
     auto* conditions = new QGroupBox(QStringLiteral("查询条件"));
     auto* conditionsLayout = new QHBoxLayout(conditions);
@@ -207,7 +209,7 @@ void AgingWindow::buildLayout() {
         grid->setColumns(columns);
         grid->setModel(model);
         grid->setHint(QStringLiteral("单击列头可实现排序，双击一行或按回车键打开该商家的对账单"));
-        redText(*note);
+        ui::redText(*note);
         note->hide();
         auto* widget = new QWidget;
         auto* layout = new QVBoxLayout(widget);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/DateRange.h"
 #include "store/Statement.h"
+#include "ui/DatePickers.h"
 
 #include <QString>
 #include <optional>
@@ -12,7 +12,7 @@ namespace reports {
 struct BillFilter {
     std::optional<QString> branch;
     std::optional<QString> merchant;
-    std::optional<DateRange> dates;
+    std::optional<ui::DateRange> dates;
 };
 
 enum class BillTable { Receivables, Payables };

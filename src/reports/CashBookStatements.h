@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/DateRange.h"
 #include "store/Statement.h"
+#include "ui/DatePickers.h"
 
 #include <QString>
 #include <optional>
@@ -18,7 +18,7 @@ struct CashBookFilter {
     std::optional<QString> branch;
     std::optional<QString> person;
     std::optional<QString> description;
-    std::optional<DateRange> dates; // set unless "查询全部日期" is ticked
+    std::optional<ui::DateRange> dates; // set unless "查询全部日期" is ticked
 };
 
 // The cash-book rows that pass the filter, ordered by person and date. A booking of 0 counts as income and

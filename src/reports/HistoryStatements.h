@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ledger/Settlement.h"
-#include "reports/DateRange.h"
 #include "store/Statement.h"
+#include "ui/DatePickers.h"
 
 #include <QString>
 #include <optional>
@@ -15,7 +15,7 @@ struct HistoryFilter {
     std::optional<QString> account;
     std::optional<QString> branch;
     std::optional<QString> merchant;
-    std::optional<DateRange> dates; // set unless "查询全部日期" is ticked
+    std::optional<ui::DateRange> dates; // set unless "查询全部日期" is ticked
 };
 
 // The settlements of one side (receivables or payables) that pass the filter, ordered by date.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/DateRange.h"
 #include "store/Statement.h"
+#include "ui/DatePickers.h"
 
 #include <QString>
 #include <optional>
@@ -14,7 +14,7 @@ struct MovementFilter {
     std::optional<QString> branch;
     std::optional<QString> merchant;
     std::optional<QString> category;
-    std::optional<DateRange> dates;
+    std::optional<ui::DateRange> dates;
 };
 
 // The condition a journal list's value puts on its column: `column='{name}'`, or for the lists' empty item,

@@ -2,16 +2,21 @@
 
 #include "output/PageImage.h"
 #include "reports/AmountInWords.h"
-#include "reports/WindowLook.h"
 #include "settings/SettingsFile.h"
 #include "store/TDM1.h"
+#include "ui/ButtonRow.h"
 #include "ui/CaptionButtons.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickers.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
 #include "ui/Handler.h"
-#include "ui/MerchantBox.h"
+#include "ui/Named.h"
+#include "ui/PinyinSearchBox.h"
+#include "ui/RedText.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
+#include "ui/RequiredFields.h"
+#include "ui/SaveFileFlow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,11 +52,11 @@ QDate periodStart(QDate asOf) {
 StatementWindow::StatementWindow(QWidget* parent)
     : TaskWindow(parent)
     , sideBox(named(new QComboBox, "sideBox"))
-    , merchantBox(named(new ui::MerchantBox, "merchantBox"))
-    , asOfDate(datePicker("asOfDate"))
+    , merchantBox(named(new ui::PinyinSearchBox, "merchantBox"))
+    , asOfDate(ui::datePicker("asOfDate"))
     , branchBox(named(new ui::RefillingComboBox, "branchBox"))
-    , fromDate(datePicker("fromDate"))
-    , toDate(datePicker("toDate"))
+    , fromDate(ui::datePicker("fromDate"))
+    , toDate(ui::datePicker("toDate"))
     , showButton(named(new QPushButton(QStringLiteral("生成对账单")), "showButton"))
     , detailsLabel(named(new QLabel, "detailsLabel"))
     , entriesGrid(named(new ui::DataGrid, "entriesGrid"))
@@ -169,7 +174,7 @@ void StatementWindow::buildLayout() {
     bold.setBold(true);
     totalLabel->setFont(bold);
     totalLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    redText(*noteLabel);
+    ui::redText(*noteLabel);
     summaryLayout->addWidget(totalLabel);
     summaryLayout->addWidget(bucketsLabel);
     summaryLayout->addWidget(noteLabel);
@@ -236,13 +241,11 @@ void StatementWindow::clearStatement() {
 }
 
 void StatementWindow::showStatement() {
-    const AgingFilter filter = currentFilter();
-    if (filter.merchant.isEmpty()) {
+    if (!ui::requiredFilled({{.field = merchantBox, .message = QStringLiteral("请选择或输入商家！")}})) {
         clearStatement();
-        ui::tell(QStringLiteral("请选择或输入商家！"), QStringLiteral("提示"), ui::Icon::Error);
-        merchantBox->setFocus();
         return;
     }
+    const AgingFilter filter = currentFilter();
     if (fromDate->date() > toDate->date()) {
         ui::tell(QStringLiteral("结账期间的开始日期不能晚于结束日期！"), QStringLiteral("提示"), ui::Icon::Error);
         fromDate->setFocus();
@@ -275,7 +278,7 @@ void StatementWindow::showStatement() {
 
 const AccountStatement& StatementWindow::shownStatement() const {
     if (!statement_)
-        throw store::DbError(QStringLiteral("请先选择商家并生成对账单！"));
+        throw store::UserError(QStringLiteral("请先选择商家并生成对账单！"));
     return *statement_;
 }
 
@@ -305,15 +308,13 @@ void StatementWindow::saveAsPdf() {
     request.caption = QStringLiteral("保存为PDF");
     request.directory = proposedFileName() + QStringLiteral(".pdf");
     request.filter = QStringLiteral("PDF文件|*.PDF");
-    const auto chosen = ui::saveFileName(request);
-    if (!chosen)
+    const auto file = ui::chooseFileToSave(request, QStringLiteral(".pdf"));
+    if (!file)
         return;
-    const QString fileName = output::withExtension(chosen->fileName, QStringLiteral(".pdf"));
-    if (!output::mayWriteUnder(chosen->fileName, fileName))
-        return;
+    const QString& fileName = file->fileName;
     try {
         renderer.writePdf(fileName);
-    } catch (const output::ExportError& error) {
+    } catch (const store::UserError& error) {
         ui::showError(error.message());
         return;
     }
@@ -330,7 +331,7 @@ void StatementWindow::saveAsPictures() {
     const auto chosen = ui::saveFileName(request);
     if (!chosen)
         return;
-    const QString fileName = output::withExtension(chosen->fileName, QStringLiteral(".png"));
+    const QString fileName = ui::withExtension(chosen->fileName, QStringLiteral(".png"));
     // The dialog asked about the name typed; the pages of a longer statement get names of their own, and a
     // single page may have got ".png" appended.
     const QStringList names = output::pageFileNames(fileName, renderer.pageCount());
@@ -345,7 +346,7 @@ void StatementWindow::saveAsPictures() {
     QStringList written;
     try {
         written = renderer.writePngs(fileName);
-    } catch (const output::ExportError& error) {
+    } catch (const store::UserError& error) {
         ui::showError(error.message());
         return;
     }

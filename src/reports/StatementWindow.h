@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace ui {
 class DataGrid;
-class MerchantBox;
+class PinyinSearchBox;
 class RefillingComboBox;
 } // namespace ui
 
@@ -32,7 +32,7 @@ public:
     void prepare(const AgingFilter& filter);
 
     QComboBox* sideBox;               // 应收款 / 应付款
-    ui::MerchantBox* merchantBox;     // editable, finds by pinyin; any text is taken as the merchant
+    ui::PinyinSearchBox* merchantBox; // editable, finds by pinyin; any text is taken as the merchant
     QDateEdit* asOfDate;              // 截止日期
     ui::RefillingComboBox* branchBox; // 全部分店 first
     QDateEdit* fromDate;              // the settlements' period

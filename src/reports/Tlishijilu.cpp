@@ -4,16 +4,20 @@
 #include "ledger/Settlement.h"
 #include "output/Layout.h"
 #include "output/ReportPreview.h"
-#include "reports/FilterLists.h"
 #include "reports/HistoryStatements.h"
+#include "reports/JournalLists.h"
 #include "reports/Reversal.h"
-#include "reports/WindowLook.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickers.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
+#include "ui/FilterList.h"
 #include "ui/Handler.h"
-#include "ui/MerchantBox.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
+#include "ui/PinyinSearchBox.h"
+#include "ui/RedText.h"
+#include "ui/RowMenu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,11 +67,11 @@ ui::DataGrid* settlementGrid(const char* name, store::QueryModel& query) {
 Tlishijilu::Tlishijilu(QWidget* parent)
     : TaskWindow(parent,
                  Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-    , ComboBox1(filterList<ui::MerchantBox>("ComboBox1"))
-    , ComboBox2(filterList("ComboBox2"))
-    , ComboBox3(filterList("ComboBox3"))
-    , DateTimePicker1(datePicker("DateTimePicker1"))
-    , DateTimePicker2(datePicker("DateTimePicker2"))
+    , ComboBox1(ui::filterList<ui::PinyinSearchBox>("ComboBox1"))
+    , ComboBox2(ui::filterList("ComboBox2"))
+    , ComboBox3(ui::filterList("ComboBox3"))
+    , DateTimePicker1(ui::datePicker("DateTimePicker1"))
+    , DateTimePicker2(ui::datePicker("DateTimePicker2"))
     , CheckBox1(named(new QCheckBox(QStringLiteral("查询全部日期")), "CheckBox1"))
     , BitBtn1(named(new QPushButton(QStringLiteral("查询结账历史记录")), "BitBtn1"))
     , RzMenuButton1(named(new QPushButton(QStringLiteral("删除结账历史记录")), "RzMenuButton1"))
@@ -87,7 +91,7 @@ Tlishijilu::Tlishijilu(QWidget* parent)
     , N2(named(PopupMenu2->addAction(QStringLiteral("删除应付款结账记录")), "N2"))
     , Edit7(named(new QLineEdit(QStringLiteral("应收款结账历史记录")), "Edit7"))
     , Edit8(named(new QLineEdit(QStringLiteral("应付款结账历史记录")), "Edit8")) {
-    findItemsByPinyin(*static_cast<ui::MerchantBox*>(ComboBox1));
+    ui::searchOwnItems(*static_cast<ui::PinyinSearchBox*>(ComboBox1));
     setObjectName(QStringLiteral("Tlishijilu"));
     setWindowTitle(QStringLiteral("结账历史记录查询"));
     buildLayout();
@@ -102,16 +106,8 @@ Tlishijilu::Tlishijilu(QWidget* parent)
     ui::onTriggered(N2, this, &Tlishijilu::N2Click);
     ui::onTriggered(N3, this, &Tlishijilu::N1Click);
     ui::onTriggered(N4, this, &Tlishijilu::N2Click);
-    for (auto [grid, menu] : {std::pair{DBGridEh1, PopupMenu1}, std::pair{DBGridEh2, PopupMenu2}}) {
-        grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid->view(), &QWidget::customContextMenuRequested, this, [grid, menu](const QPoint& at) {
-            // The row under the mouse becomes the current one, so the item acts on what was clicked.
-            const QModelIndex index = grid->view()->indexAt(at);
-            if (index.isValid())
-                grid->setCurrentRow(index.row());
-            menu->popup(grid->view()->viewport()->mapToGlobal(at));
-        });
-    }
+    ui::attachRowMenu(*DBGridEh1->view(), *PopupMenu1);
+    ui::attachRowMenu(*DBGridEh2->view(), *PopupMenu2);
     // Enter in a filter runs the query.
     for (QWidget* field :
          {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2), static_cast<QWidget*>(ComboBox3),
@@ -120,7 +116,7 @@ Tlishijilu::Tlishijilu(QWidget* parent)
 }
 
 void Tlishijilu::buildLayout() {
-    redBold(*CheckBox1);
+    ui::redBold(*CheckBox1);
     RzMenuButton1->setMenu(PopupMenu3);
     Edit7->hide();
     Edit8->hide();
@@ -199,10 +195,10 @@ void Tlishijilu::FormShow() {
 
 void Tlishijilu::BitBtn1Click() {
     HistoryFilter filter;
-    filter.account = filterValue(*ComboBox3);
-    filter.branch = filterValue(*ComboBox2);
-    filter.merchant = filterValue(*ComboBox1);
-    filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
+    filter.account = ui::filterValue(*ComboBox3);
+    filter.branch = ui::filterValue(*ComboBox2);
+    filter.merchant = ui::filterValue(*ComboBox1);
+    filter.dates = ui::chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     DM1.ADOQuery4.open(settlementHistoryStatement(ledger::receivables(), filter));
     DM1.ADOQuery5.open(settlementHistoryStatement(ledger::payables(), filter));
 }

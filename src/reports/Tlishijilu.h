@@ -29,7 +29,7 @@ class Tlishijilu : public ui::TaskWindow {
 public:
     explicit Tlishijilu(QWidget* parent = nullptr);
 
-    QComboBox* ComboBox1; // merchant, a ui::MerchantBox
+    QComboBox* ComboBox1; // merchant, a ui::PinyinSearchBox
     QComboBox* ComboBox2; // branch
     QComboBox* ComboBox3; // bank account
     QDateEdit* DateTimePicker1;

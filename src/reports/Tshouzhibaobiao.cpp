@@ -5,13 +5,16 @@
 #include "output/ReportPreview.h"
 #include "reports/CashBookDeletion.h"
 #include "reports/CashBookStatements.h"
-#include "reports/FilterLists.h"
-#include "reports/WindowLook.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickers.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldKeys.h"
+#include "ui/FilterList.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
+#include "ui/RedText.h"
+#include "ui/RowMenu.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,13 +66,13 @@ void trimInPlace(QComboBox& list) {
 
 Tshouzhibaobiao::Tshouzhibaobiao(QWidget* parent)
     : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , DateTimePicker1(datePicker("DateTimePicker1"))
-    , DateTimePicker2(datePicker("DateTimePicker2"))
+    , DateTimePicker1(ui::datePicker("DateTimePicker1"))
+    , DateTimePicker2(ui::datePicker("DateTimePicker2"))
     , CheckBox1(named(new QCheckBox(QStringLiteral("查询全部日期")), "CheckBox1"))
-    , ComboBox4(filterList("ComboBox4", 10))
-    , ComboBox3(filterList("ComboBox3", 10))
-    , ComboBox2(filterList("ComboBox2", 10))
-    , ComboBox1(filterList("ComboBox1", 10))
+    , ComboBox4(ui::filterList("ComboBox4", 10))
+    , ComboBox3(ui::filterList("ComboBox3", 10))
+    , ComboBox2(ui::filterList("ComboBox2", 10))
+    , ComboBox1(ui::filterList("ComboBox1", 10))
     , RadioGroup1(named(new QGroupBox(QStringLiteral("类别")), "RadioGroup1"))
     , RadioGroup1Items(new QButtonGroup(this))
     , BitBtn1(named(new QPushButton(QStringLiteral("查询")), "BitBtn1"))
@@ -96,14 +99,7 @@ Tshouzhibaobiao::Tshouzhibaobiao(QWidget* parent)
     ui::onClick(BitBtn6, this, &Tshouzhibaobiao::BitBtn6Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     ui::onTriggered(N1, this, &Tshouzhibaobiao::BitBtn6Click);
-    DBGridEh2->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh2->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        // The row under the mouse becomes the current one, so "删除记录" acts on what was clicked.
-        const QModelIndex index = DBGridEh2->view()->indexAt(at);
-        if (index.isValid())
-            DBGridEh2->setCurrentRow(index.row());
-        PopupMenu1->popup(DBGridEh2->view()->viewport()->mapToGlobal(at));
-    });
+    ui::attachRowMenu(*DBGridEh2->view(), *PopupMenu1);
     // Enter in a filter runs the query.
     for (QWidget* field : {static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2),
                            static_cast<QWidget*>(ComboBox2), static_cast<QWidget*>(ComboBox1),
@@ -112,8 +108,8 @@ Tshouzhibaobiao::Tshouzhibaobiao(QWidget* parent)
 }
 
 void Tshouzhibaobiao::buildLayout() {
-    redBold(*CheckBox1);
-    redBold(*Label4);
+    ui::redBold(*CheckBox1);
+    ui::redBold(*Label4);
     for (QLineEdit* hidden : {Edit1, Edit2, Edit7})
         hidden->hide();
 
@@ -199,7 +195,7 @@ void Tshouzhibaobiao::FormShow() {
         {ComboBox4, {&cashBookAccountList, "银行账户"}},
     };
     for (const auto& [list, source] : lists)
-        resetFilterList(*list, all, DM1.ADOall.values(Statement(*source.first), QString::fromUtf8(source.second)));
+        ui::resetFilterList(*list, all, DM1.ADOall.values(Statement(*source.first), QString::fromUtf8(source.second)));
     setKindIndex(0);
     CheckBox1->setChecked(true);
     DateTimePicker1->setDate(ui::today());
@@ -218,7 +214,7 @@ void Tshouzhibaobiao::BitBtn1Click() {
     filter.branch = chosen(*ComboBox3);
     filter.person = chosen(*ComboBox2);
     filter.description = chosen(*ComboBox1);
-    filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
+    filter.dates = ui::chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     DM1.ADOQuery15.open(cashBookStatement(filter));
     showResult();
     // The printed range is the pickers' even when every date was listed, written short as the report's dates.

@@ -2,15 +2,16 @@
 
 #include "output/Layout.h"
 #include "output/ReportPreview.h"
-#include "reports/FilterLists.h"
-#include "reports/WindowLook.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickers.h"
 #include "ui/Dialogs.h"
+#include "ui/FilterList.h"
 #include "ui/Handler.h"
-#include "ui/MerchantBox.h"
+#include "ui/Named.h"
+#include "ui/PinyinSearchBox.h"
+#include "ui/RedText.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -48,10 +49,10 @@ QList<ui::GridColumn> billColumns() {
 Tzhangdanchaxun::Tzhangdanchaxun(QWidget* parent)
     : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
-    , ComboBox1(named(new ui::MerchantBox, "ComboBox1"))
+    , ComboBox1(named(new ui::PinyinSearchBox, "ComboBox1"))
     , ComboBox2(named(new ui::RefillingComboBox, "ComboBox2"))
-    , DateTimePicker1(datePicker("DateTimePicker1"))
-    , DateTimePicker2(datePicker("DateTimePicker2"))
+    , DateTimePicker1(ui::datePicker("DateTimePicker1"))
+    , DateTimePicker2(ui::datePicker("DateTimePicker2"))
     , CheckBox1(named(new QCheckBox(QStringLiteral("查询全部日期")), "CheckBox1"))
     , BitBtn1(named(new QPushButton(QStringLiteral("查询账单")), "BitBtn1"))
     , BitBtn6(named(new QPushButton(QStringLiteral("退出")), "BitBtn6"))
@@ -74,7 +75,7 @@ Tzhangdanchaxun::Tzhangdanchaxun(QWidget* parent)
     ui::onClick(BitBtn5, this, &Tzhangdanchaxun::BitBtn5Click);
     ui::onClick(BitBtn8, this, &Tzhangdanchaxun::BitBtn8Click);
     // The lists follow the database also while the window stays open.
-    findItemsByPinyin(*ComboBox1);
+    ui::searchOwnItems(*ComboBox1);
     connect(ComboBox1, &ui::RefillingComboBox::aboutToShowPopup, this,
             [this] { ui::guarded([this] { refillMerchants(false); }); });
     connect(ComboBox2, &ui::RefillingComboBox::aboutToShowPopup, this,
@@ -86,7 +87,7 @@ void Tzhangdanchaxun::buildLayout() {
         list->setMinimumContentsLength(10);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    redBold(*CheckBox1);
+    ui::redBold(*CheckBox1);
 
     auto* merchantGroup = new QGroupBox(QStringLiteral("商家条件"));
     auto* merchantLayout = new QHBoxLayout(merchantGroup);
@@ -96,7 +97,7 @@ void Tzhangdanchaxun::buildLayout() {
     auto* branchLayout = new QHBoxLayout(branchGroup);
     branchLayout->addWidget(new QLabel(QStringLiteral("分店")));
     branchLayout->addWidget(ComboBox2, 1);
-    auto* dates = dateRange(DateTimePicker1, DateTimePicker2, CheckBox1);
+    auto* dates = ui::dateRange(DateTimePicker1, DateTimePicker2, CheckBox1);
 
     auto* conditions = named(new QGroupBox(QStringLiteral("设置查询条件")), "GroupBox1");
     auto* conditionsLayout = new QHBoxLayout(conditions);
@@ -106,7 +107,7 @@ void Tzhangdanchaxun::buildLayout() {
     conditionsLayout->addLayout(names);
     conditionsLayout->addSpacing(8);
     conditionsLayout->addLayout(dates);
-    redCaption(*conditions);
+    ui::redCaption(*conditions);
 
     BitBtn1->setDefault(true);
     auto* queryButtons = new QVBoxLayout;
@@ -173,13 +174,14 @@ void Tzhangdanchaxun::buildLayout() {
 void Tzhangdanchaxun::refillMerchants(bool reset) {
     const QStringList names =
         DM1.ADOall.values(Statement("select * from 商家 order by 商家名称 "), QStringLiteral("商家名称"));
-    reset ? resetFilterList(*ComboBox1, allMerchants, names) : refillFilterList(*ComboBox1, allMerchants, names);
+    reset ? ui::resetFilterList(*ComboBox1, allMerchants, names)
+          : ui::refillFilterList(*ComboBox1, allMerchants, names);
 }
 
 void Tzhangdanchaxun::refillBranches(bool reset) {
     const QStringList names =
         DM1.ADOall.values(Statement("select * from 分店名称 order by 分店名称 "), QStringLiteral("分店名称"));
-    reset ? resetFilterList(*ComboBox2, allBranches, names) : refillFilterList(*ComboBox2, allBranches, names);
+    reset ? ui::resetFilterList(*ComboBox2, allBranches, names) : ui::refillFilterList(*ComboBox2, allBranches, names);
 }
 
 void Tzhangdanchaxun::FormShow() {
@@ -194,9 +196,9 @@ void Tzhangdanchaxun::FormShow() {
 
 BillFilter Tzhangdanchaxun::filter() const {
     BillFilter filter;
-    filter.branch = filterValue(*ComboBox2);
-    filter.merchant = filterValue(*ComboBox1);
-    filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
+    filter.branch = ui::filterValue(*ComboBox2);
+    filter.merchant = ui::filterValue(*ComboBox1);
+    filter.dates = ui::chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     return filter;
 }
 

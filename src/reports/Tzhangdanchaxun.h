@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace ui {
 class DataGrid;
-class MerchantBox;
+class PinyinSearchBox;
 class RefillingComboBox;
 } // namespace ui
 
@@ -25,7 +25,7 @@ class Tzhangdanchaxun : public ui::TaskWindow {
 public:
     explicit Tzhangdanchaxun(QWidget* parent = nullptr);
 
-    ui::MerchantBox* ComboBox1;       // merchant
+    ui::PinyinSearchBox* ComboBox1;   // merchant
     ui::RefillingComboBox* ComboBox2; // branch
     QDateEdit* DateTimePicker1;
     QDateEdit* DateTimePicker2;

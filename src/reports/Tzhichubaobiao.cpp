@@ -1,14 +1,16 @@
 #include "reports/Tzhichubaobiao.h"
 
-#include "reports/FilterLists.h"
-#include "reports/WindowLook.h"
+#include "reports/JournalLists.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
+#include "ui/DatePickers.h"
 #include "ui/Dialogs.h"
+#include "ui/FilterList.h"
 #include "ui/Handler.h"
-#include "ui/MerchantBox.h"
+#include "ui/Named.h"
+#include "ui/PinyinSearchBox.h"
+#include "ui/RedText.h"
 #include "ui/RefillingComboBox.h"
-#include "ui/WindowParts.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -40,10 +42,10 @@ const QString transfers = QStringLiteral("账户间资金转移");
 Tzhichubaobiao::Tzhichubaobiao(QWidget* parent)
     : TaskWindow(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowCloseButtonHint)
-    , DateTimePicker1(datePicker("DateTimePicker1"))
-    , DateTimePicker2(datePicker("DateTimePicker2"))
+    , DateTimePicker1(ui::datePicker("DateTimePicker1"))
+    , DateTimePicker2(ui::datePicker("DateTimePicker2"))
     , CheckBox1(named(new QCheckBox(QStringLiteral("查询全部日期")), "CheckBox1"))
-    , ComboBox1(named(new ui::MerchantBox, "ComboBox1"))
+    , ComboBox1(named(new ui::PinyinSearchBox, "ComboBox1"))
     , ComboBox2(named(new ui::RefillingComboBox, "ComboBox2"))
     , ComboBox3(named(new ui::RefillingComboBox, "ComboBox3"))
     , ComboBox4(named(new QComboBox, "ComboBox4"))
@@ -68,15 +70,15 @@ Tzhichubaobiao::Tzhichubaobiao(QWidget* parent)
 }
 
 void Tzhichubaobiao::buildLayout() {
-    findItemsByPinyin(*static_cast<ui::MerchantBox*>(ComboBox1));
+    ui::searchOwnItems(*static_cast<ui::PinyinSearchBox*>(ComboBox1));
     for (QComboBox* list : {static_cast<QComboBox*>(ComboBox1), static_cast<QComboBox*>(ComboBox2),
                             static_cast<QComboBox*>(ComboBox3), ComboBox4}) {
         list->setMinimumContentsLength(10);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    redBold(*Label4);
+    ui::redBold(*Label4);
 
-    auto* dates = dateRange(DateTimePicker1, DateTimePicker2, CheckBox1);
+    auto* dates = ui::dateRange(DateTimePicker1, DateTimePicker2, CheckBox1);
 
     auto* names = new QGridLayout;
     names->addWidget(new QLabel(QStringLiteral("商家")), 0, 0);
@@ -159,12 +161,12 @@ void Tzhichubaobiao::FormShow() {
 
 MovementFilter Tzhichubaobiao::filter() const {
     MovementFilter filter;
-    filter.account = filterValue(*ComboBox3);
-    filter.branch = filterValue(*ComboBox2);
-    filter.merchant = filterValue(*ComboBox1);
+    filter.account = ui::filterValue(*ComboBox3);
+    filter.branch = ui::filterValue(*ComboBox2);
+    filter.merchant = ui::filterValue(*ComboBox1);
     if (ComboBox4->currentIndex() > 0)
         filter.category = ComboBox4->currentText();
-    filter.dates = chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
+    filter.dates = ui::chosenDates(*DateTimePicker1, *DateTimePicker2, *CheckBox1);
     return filter;
 }
 

@@ -28,7 +28,7 @@ public:
     QDateEdit* DateTimePicker1;
     QDateEdit* DateTimePicker2;
     QCheckBox* CheckBox1;             // 查询全部日期
-    ui::RefillingComboBox* ComboBox1; // merchant, a ui::MerchantBox
+    ui::RefillingComboBox* ComboBox1; // merchant, a ui::PinyinSearchBox
     ui::RefillingComboBox* ComboBox2; // branch
     ui::RefillingComboBox* ComboBox3; // bank account
     QComboBox* ComboBox4;             // category, a fixed list

@@ -2,9 +2,11 @@
 
 #include "settings/MainWindowLook.h"
 #include "settings/SettingsFile.h"
+#include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
-#include "ui/WindowParts.h"
+#include "ui/Named.h"
+#include "ui/RequiredFields.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -123,11 +125,10 @@ void Tbeijing::Button3Click() {
 }
 
 void Tbeijing::BitBtn1Click() {
-    if (Edit2->text().trimmed().isEmpty() || Edit3->text().trimmed().isEmpty()) {
-        ui::tell(QStringLiteral("请您选择颜色!"), QStringLiteral("提示"), ui::Icon::Error);
-        Edit2->setFocus();
+    // Either colour missing is asked for the same way, from the tool-bar colour on.
+    if (!ui::requiredFilled({{.field = Edit2, .message = QStringLiteral("请您选择颜色!")},
+                             {.field = Edit3, .message = QStringLiteral("请您选择颜色!"), .focus = Edit2}}))
         return;
-    }
     const QString failure = writeSettings({{key::marquee, Edit4->text()},
                                            {key::storeName, Edit5->text()},
                                            {key::background, Edit1->text()},

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "store/UserError.h"
 
 namespace store {
 
-// A failure of the data layer: the database's own message, or a clear message for a value refused before
-// anything ran. Handlers let it reach the default error display.
-class DbError : public std::runtime_error {
+// A failure of the data layer: the database's own message, or a clear message for a statement it refused
+// before anything ran. Handlers let it reach the default error display.
+class DbError : public UserError {
 public:
     explicit DbError(const QString& message)
-        : std::runtime_error(message.toStdString())
-        , message_(message) {}
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+        : UserError(message) {}
 };
 
 // The row a command was about to change is no longer in the ledger (another program on the same file removed

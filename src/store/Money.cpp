@@ -58,7 +58,7 @@ std::optional<Money> Money::parse(const QString& text) {
 Money Money::parseOrThrow(const QString& text) {
     if (auto money = parse(text))
         return *money;
-    throw DbError(QStringLiteral("“%1”不是有效的金额！请输入数字，例如 1200 或 -35.5（最多四位小数）。").arg(text));
+    throw UserError(QStringLiteral("“%1”不是有效的金额！请输入数字，例如 1200 或 -35.5（最多四位小数）。").arg(text));
 }
 
 QString Money::toString() const {

@@ -22,7 +22,7 @@ public:
 
     // Parses a plain decimal number: optional sign, digits, at most one point and at most four decimals.
     static std::optional<Money> parse(const QString& text);
-    // As parse(), but a refused text throws DbError with a message that names it.
+    // As parse(), but a refused text throws UserError with a message that names it.
     static Money parseOrThrow(const QString& text);
 
     constexpr std::int64_t units() const { return units_; }

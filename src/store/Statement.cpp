@@ -34,7 +34,7 @@ Statement& Statement::date(const QString& name, QDate value) {
 
 Statement& Statement::identifier(const QString& name, const QString& value, const QStringList& allowed) {
     if (!allowed.contains(value))
-        throw DbError(QStringLiteral("“%1”不是可以查询的栏目！请从列表中选择。").arg(value));
+        throw UserError(QStringLiteral("“%1”不是可以查询的栏目！请从列表中选择。").arg(value));
     values_.insert(name, {Kind::Identifier, value});
     return *this;
 }

@@ -4,8 +4,9 @@
 
 namespace ui {
 
-// An amount field: typed characters from code 32 to 254 other than digits, "." and (when allowed) "-" are
-// dropped. Pasted text is not filtered; the save checks the amount.
+// An amount field: from the keyboard or an input method it takes only digits, the point and (when allowed)
+// the minus sign. Other typed characters from code 32 up — letters, Chinese characters, full-width digits —
+// are dropped. Pasted text is not filtered; the save checks the amount.
 class AmountEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ protected:
     // A character an amount may hold: a digit, the point and (when allowed) the minus sign.
     bool accepts(QChar c) const { return (c >= u'0' && c <= u'9') || c == u'.' || (allowMinus_ && c == u'-'); }
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     bool allowMinus_;

@@ -329,19 +329,19 @@ void DataGrid::setCurrentRow(int row) {
 
 QVariant DataGrid::currentValue(const QString& field) const {
     if (!model_)
-        throw store::DbError(QStringLiteral("没有当前记录，无法读取字段 %1").arg(field));
+        throw store::UserError(QStringLiteral("没有当前记录，无法读取字段 %1").arg(field));
     return model_->value(currentRow(), field);
 }
 
 QString DataGrid::currentText(const QString& field) const {
     if (!model_)
-        throw store::DbError(QStringLiteral("没有当前记录，无法读取字段 %1").arg(field));
+        throw store::UserError(QStringLiteral("没有当前记录，无法读取字段 %1").arg(field));
     return model_->text(currentRow(), field);
 }
 
 void DataGrid::deleteCurrentRow() {
     if (!model_)
-        throw store::DbError(QStringLiteral("没有当前记录，无法删除"));
+        throw store::UserError(QStringLiteral("没有当前记录，无法删除"));
     model_->deleteRow(currentRow());
 }
 

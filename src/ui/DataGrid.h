@@ -60,10 +60,10 @@ public:
     // The row under the cursor, -1 when the grid shows none.
     int currentRow() const;
     void setCurrentRow(int row);
-    // A field of the current row; throws DbError when there is no current row.
+    // A field of the current row; throws UserError when there is no current row.
     QVariant currentValue(const QString& field) const;
     QString currentText(const QString& field) const;
-    // Deletes the current row through the query; throws DbError when there is none.
+    // Deletes the current row through the query; throws UserError when there is none.
     void deleteCurrentRow();
 
     // What the footer shows under a grid column; empty for a column without footer.

@@ -8,7 +8,7 @@ namespace ui {
 void guarded(const std::function<void()>& handler) {
     try {
         handler();
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         showError(error.message());
     } catch (const std::exception& error) {
         showError(QString::fromLocal8Bit(error.what()));

@@ -114,7 +114,7 @@ TEST_F(MainWindow, ALedgerThatCannotBeOpenedEndsTheStart) {
         << shown.text.toStdString();
     EXPECT_EQ(shown.caption, QStringLiteral("错误"));
     EXPECT_EQ(shown.icon, ui::Icon::Error);
-    EXPECT_EQ(windows.beijing, nullptr);
+    EXPECT_EQ(windows.TMAIN_->findChild<settings::Tbeijing*>(), nullptr);
 }
 
 TEST_F(MainWindow, MenuHoldsEveryItemAndToolButtonsFollowTheirItems) {

@@ -4,13 +4,13 @@
 #include "funds/Balances.h"
 #include "funds/CashBook.h"
 #include "funds/FundsWindows.h"
-#include "funds/RadioGroup.h"
 #include "funds/Tjiecunbaobiao.h"
 #include "funds/Tzhichu.h"
 #include "funds/Tzhuanyi.h"
 #include "ui/AmountEdit.h"
 #include "ui/DataGrid.h"
 #include "ui/MenuRegistry.h"
+#include "ui/RadioGroup.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QAction>

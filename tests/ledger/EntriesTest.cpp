@@ -54,7 +54,7 @@ TEST_P(EntriesTest, RefusalsWriteNothing) {
         try {
             c.write();
             ADD_FAILURE() << "no refusal for " << c.message;
-        } catch (const store::DbError& error) {
+        } catch (const store::UserError& error) {
             EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.message))) << error.message().toStdString();
         }
         EXPECT_EQ(rows(), before);

@@ -9,7 +9,7 @@
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
 #include "ui/MenuRegistry.h"
-#include "ui/MerchantBox.h"
+#include "ui/PinyinSearchBox.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QAction>

@@ -13,7 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/MainWindowHooks.h"
 #include "ui/MenuRegistry.h"
-#include "ui/MerchantBox.h"
+#include "ui/PinyinSearchBox.h"
 #include "ui/RefillingComboBox.h"
 
 #include <QAction>

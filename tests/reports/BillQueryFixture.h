@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
-#include "ui/MerchantBox.h"
+#include "ui/PinyinSearchBox.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -9,10 +9,10 @@ namespace {
 
 using reports::BillFilter;
 using reports::BillTable;
-using reports::DateRange;
 using reports::MovementFilter;
+using ui::DateRange;
 
-const DateRange march{QDate(2026, 3, 1), QDate(2026, 3, 4)};
+const ui::DateRange march{QDate(2026, 3, 1), QDate(2026, 3, 4)};
 
 // The expected text with its placeholders filled as the dialect writes values.
 QString filled(const char* expected) {
@@ -223,7 +223,7 @@ TEST(FilterValuesTest, AreBoundNeverPastedIntoTheText) {
     MovementFilter movement;
     movement.account = quoted;
     movement.category = QStringLiteral("应付款结帐");
-    movement.dates = DateRange{QDate(2025, 12, 31), QDate(2026, 1, 1)};
+    movement.dates = ui::DateRange{QDate(2025, 12, 31), QDate(2026, 1, 1)};
     const store::Statement movementText = reports::movementStatement(movement);
     EXPECT_FALSE(movementText.sqliteText().contains(QStringLiteral("O'Brien")));
     EXPECT_EQ(movementText.bindings(), (QVariantList{quoted, QStringLiteral("应付款结帐"), QStringLiteral("2025-12-31"),

@@ -122,7 +122,7 @@ protected:
         if (c.merchant)
             f.merchant = QStringLiteral("{merchant}");
         if (!c.allDates)
-            f.dates = reports::DateRange{from, to};
+            f.dates = ui::DateRange{from, to};
         return f;
     }
 };
@@ -187,7 +187,7 @@ CashBookFilter cashFilter(CashKind kind, int applied) {
     if (applied & description)
         f.description = QStringLiteral("{description}");
     if (applied & dates)
-        f.dates = reports::DateRange{from, to};
+        f.dates = ui::DateRange{from, to};
     return f;
 }
 

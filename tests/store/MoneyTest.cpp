@@ -84,7 +84,7 @@ TEST(Money, RefusalNamesTheText) {
     try {
         Money::parseOrThrow(QStringLiteral("1-2"));
         FAIL() << "no error";
-    } catch (const store::DbError& error) {
+    } catch (const store::UserError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("1-2")));
         EXPECT_TRUE(error.message().contains(QStringLiteral("金额")));
     }

@@ -56,12 +56,13 @@ TEST(Statement, SqliteTextBindsEveryValue) {
 }
 
 TEST(Statement, RefusesBadValuesBeforeAnythingRuns) {
-    EXPECT_THROW(Statement("x={a}").number("a", "1-2"), store::DbError);
-    EXPECT_THROW(Statement("x={a}").number("a", "-"), store::DbError);
-    EXPECT_THROW(Statement("x={a}").number("a", "1.2.3"), store::DbError);
-    EXPECT_THROW(Statement("x={a}").number("a", "0.00001"), store::DbError);
+    // A mistyped value is the user's to mend; a statement missing a value is the program's own fault.
+    EXPECT_THROW(Statement("x={a}").number("a", "1-2"), store::UserError);
+    EXPECT_THROW(Statement("x={a}").number("a", "-"), store::UserError);
+    EXPECT_THROW(Statement("x={a}").number("a", "1.2.3"), store::UserError);
+    EXPECT_THROW(Statement("x={a}").number("a", "0.00001"), store::UserError);
     EXPECT_THROW(Statement("select * from 商家 where {c} like 'x'").identifier("c", "1=1 or 商家名称", {"商家名称"}),
-                 store::DbError);
+                 store::UserError);
     EXPECT_THROW(Statement("x='{missing}'").sqliteText(), store::DbError);
 }
 

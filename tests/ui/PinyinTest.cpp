@@ -1,6 +1,6 @@
 #include "store/Pinyin.h"
-#include "ui/MerchantBox.h"
-#include "ui/WindowParts.h"
+#include "ui/FieldKeys.h"
+#include "ui/PinyinSearchBox.h"
 
 #include "TestSupport.h"
 
@@ -139,7 +139,7 @@ TEST(PinyinMatchTest, AnExactMatchComesFirstThenMatchesFromTheStartThenTheRest) 
 }
 
 // A merchant box in a window with a field after it, with the window's Enter walk on the box.
-class MerchantBoxTest : public ::testing::Test {
+class PinyinSearchBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto* layout = new QVBoxLayout(&window);
@@ -176,14 +176,14 @@ protected:
 
     QStringList names = listOf({"张三丰", "晨光文具店", "张三", "长沙银行", "中国银行"});
     QWidget window;
-    ui::MerchantBox* box = new ui::MerchantBox;
+    ui::PinyinSearchBox* box = new ui::PinyinSearchBox;
     QLineEdit* next = new QLineEdit;
     int reads = 0;
     int walks = 0;
 };
 
-TEST_F(MerchantBoxTest, TypingOffersTheMatchesWithTheFirstChosenSoEnterTakesIt) {
-    QSignalSpy taken(box, &ui::MerchantBox::matchTaken);
+TEST_F(PinyinSearchBoxTest, TypingOffersTheMatchesWithTheFirstChosenSoEnterTakesIt) {
+    QSignalSpy taken(box, &ui::PinyinSearchBox::matchTaken);
     QTest::keyClicks(box, QStringLiteral("cgwj"));
     ASSERT_TRUE(box->matchesShown());
     EXPECT_EQ(shown(), listOf({"晨光文具店"}));
@@ -223,7 +223,7 @@ TEST_F(MerchantBoxTest, TypingOffersTheMatchesWithTheFirstChosenSoEnterTakesIt) 
     EXPECT_EQ(taken.count(), 2);
 }
 
-TEST_F(MerchantBoxTest, UpLeavesTheListAndEscapeClosesItKeepingTheText) {
+TEST_F(PinyinSearchBoxTest, UpLeavesTheListAndEscapeClosesItKeepingTheText) {
     QTest::keyClicks(box, QStringLiteral("zhangsan"));
     EXPECT_EQ(shown(), listOf({"张三", "张三丰"}));
     QTest::keyClick(box, Qt::Key_Down);
@@ -263,7 +263,7 @@ TEST_F(MerchantBoxTest, UpLeavesTheListAndEscapeClosesItKeepingTheText) {
     EXPECT_FALSE(box->matchesShown());
 }
 
-TEST_F(MerchantBoxTest, NoMatchOrNothingTypedShowsNoListAndEachVisitReadsTheNamesAgain) {
+TEST_F(PinyinSearchBoxTest, NoMatchOrNothingTypedShowsNoListAndEachVisitReadsTheNamesAgain) {
     QTest::keyClicks(box, QStringLiteral("xq"));
     EXPECT_FALSE(box->matchesShown());
     QTest::keyClick(box, Qt::Key_Backspace);

@@ -10,16 +10,17 @@ class QStringListModel;
 
 namespace ui {
 
-// An editable merchant box that finds merchants as the user types: a list under the box offers the names
+// An editable box that finds names (merchants, in every window that has one) as the user types by their
+// characters or pinyin: a list under the box offers the names
 // the typed text finds by their characters or by pinyin (full or initials), an exact match first, and the
 // first is chosen. Up and Down choose in it (Up from the first chooses nothing), Enter or a click takes the
 // chosen name; Escape, Tab or leaving the box close it and the typed text stands. Enter with nothing chosen,
 // or on the name the box already holds, closes it and goes on with the window's Enter walk, as it does when
 // the text finds nothing and no list shows.
-class MerchantBox : public RefillingComboBox {
+class PinyinSearchBox : public RefillingComboBox {
     Q_OBJECT
 public:
-    explicit MerchantBox(QWidget* parent = nullptr);
+    explicit PinyinSearchBox(QWidget* parent = nullptr);
 
     // Where every name the box can offer comes from; read again each time the user starts typing in the box.
     void setNameSource(std::function<QStringList()> source) { source_ = std::move(source); }

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 
-class QHBoxLayout;
 class QPlainTextEdit;
-class QPushButton;
 class QWidget;
 
-namespace masterdata {
+namespace ui {
+
+// Enter (either key) in `field` runs `action` and goes no further, so it never reaches the window's default
+// button. The action runs guarded.
+void onEnter(QWidget* field, std::function<void()> action);
 
 // Runs `handler` after the focus has left `field` for another control of its window (Tab, Enter, a click).
 // It runs once the focus has settled, so it may show a message and put the focus back; it does not run when
@@ -18,4 +19,4 @@ void onExit(QWidget* field, std::function<void()> handler);
 // Enter in a memo moves on like in the other fields; Shift+Enter or Ctrl+Enter starts a new line.
 void onMemoEnter(QPlainTextEdit* memo, std::function<void()> action);
 
-} // namespace masterdata
+} // namespace ui

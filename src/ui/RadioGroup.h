@@ -7,7 +7,7 @@
 class QButtonGroup;
 class QRadioButton;
 
-namespace funds {
+namespace ui {
 
 // A captioned group of radio buttons laid out in columns, chosen by index; -1 when none is chosen.
 class RadioGroup : public QGroupBox {
@@ -28,4 +28,4 @@ private:
     QList<QRadioButton*> buttons_;
 };
 
-} // namespace funds
+} // namespace ui

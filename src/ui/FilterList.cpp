@@ -1,14 +1,11 @@
-#include "reports/FilterLists.h"
+#include "ui/FilterList.h"
 
-#include "store/TDM1.h"
 #include "store/ChineseOrder.h"
-#include "ui/MerchantBox.h"
+#include "ui/PinyinSearchBox.h"
 
-#include <QComboBox>
+namespace ui {
 
-namespace reports {
-
-void findItemsByPinyin(ui::MerchantBox& box) {
+void searchOwnItems(PinyinSearchBox& box) {
     box.setNameSource([&box] {
         QStringList names;
         for (int i = 1; i < box.count(); ++i)
@@ -37,14 +34,6 @@ void refillFilterList(QComboBox& list, const QString& allItem, const QStringList
         list.setEditText(shown);
 }
 
-void fillJournalList(QComboBox& list, const JournalList& source, bool reset) {
-    const QStringList values = store::DM1.ADOall.values(store::Statement(source.statement), source.field);
-    if (reset)
-        resetFilterList(list, source.allItem, values);
-    else
-        refillFilterList(list, source.allItem, values);
-}
-
 int chosenIndex(const QComboBox& list) {
     // Exactly the item's text: " 全部商家" typed with a blank is a value, not the first item.
     const QString shown = list.currentText();
@@ -60,4 +49,4 @@ std::optional<QString> filterValue(const QComboBox& list) {
     return list.currentText().trimmed();
 }
 
-} // namespace reports
+} // namespace ui

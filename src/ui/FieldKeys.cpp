@@ -1,17 +1,43 @@
-#include "masterdata/FormParts.h"
+#include "ui/FieldKeys.h"
 
 #include "ui/Handler.h"
 
+#include <QEvent>
 #include <QFocusEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
-namespace masterdata {
+namespace ui {
 
 namespace {
+
+bool isEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent)
+        , action_(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (isEnter(event)) {
+            guarded(action_);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> action_;
+};
 
 class ExitFilter : public QObject {
 public:
@@ -25,7 +51,7 @@ protected:
         if (event->type() == QEvent::FocusOut && movesWithinWindow(static_cast<QFocusEvent*>(event)->reason())) {
             QTimer::singleShot(0, this, [this] {
                 if (field_->isVisible())
-                    ui::guarded(handler_);
+                    guarded(handler_);
             });
         }
         return QObject::eventFilter(watched, event);
@@ -50,15 +76,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
+        if (!isEnter(event))
             return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return false;
-        if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        if (static_cast<QKeyEvent*>(event)->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
             memo_->insertPlainText(QStringLiteral("\n"));
         else
-            ui::guarded(action_);
+            guarded(action_);
         return true;
     }
 
@@ -69,6 +92,10 @@ private:
 
 } // namespace
 
+void onEnter(QWidget* field, std::function<void()> action) {
+    field->installEventFilter(new EnterFilter(field, std::move(action)));
+}
+
 void onExit(QWidget* field, std::function<void()> handler) {
     field->installEventFilter(new ExitFilter(field, std::move(handler)));
 }
@@ -77,4 +104,4 @@ void onMemoEnter(QPlainTextEdit* memo, std::function<void()> action) {
     memo->installEventFilter(new MemoEnterFilter(memo, std::move(action)));
 }
 
-} // namespace masterdata
+} // namespace ui

@@ -1,4 +1,4 @@
-#include "ui/MerchantBox.h"
+#include "ui/PinyinSearchBox.h"
 
 #include "store/ChineseOrder.h"
 #include "ui/Handler.h"
@@ -17,7 +17,7 @@ namespace {
 constexpr int visibleRows = 10;
 }
 
-MerchantBox::MerchantBox(QWidget* parent)
+PinyinSearchBox::PinyinSearchBox(QWidget* parent)
     : RefillingComboBox(parent)
     , matches_(new QListView(this))
     , model_(new QStringListModel(this)) {
@@ -38,21 +38,21 @@ MerchantBox::MerchantBox(QWidget* parent)
     installEventFilter(this);
 }
 
-bool MerchantBox::matchesShown() const {
+bool PinyinSearchBox::matchesShown() const {
     return matches_->isVisible();
 }
 
-void MerchantBox::loadNames() {
+void PinyinSearchBox::loadNames() {
     index_.setNames(source_ ? store::sortedChinese(source_()) : QStringList());
     namesLoaded_ = true;
 }
 
-QStringList MerchantBox::namesFound(const QString& typed) {
+QStringList PinyinSearchBox::namesFound(const QString& typed) {
     loadNames();
     return index_.find(typed);
 }
 
-void MerchantBox::textEdited(const QString& typed) {
+void PinyinSearchBox::textEdited(const QString& typed) {
     if (typed.trimmed().isEmpty()) {
         hideMatches();
         return;
@@ -66,7 +66,7 @@ void MerchantBox::textEdited(const QString& typed) {
     showMatches(index_.find(typed));
 }
 
-void MerchantBox::showMatches(const QStringList& names) {
+void PinyinSearchBox::showMatches(const QStringList& names) {
     if (names.isEmpty()) {
         hideMatches();
         return;
@@ -95,11 +95,11 @@ void MerchantBox::showMatches(const QStringList& names) {
     }
 }
 
-void MerchantBox::hideMatches() {
+void PinyinSearchBox::hideMatches() {
     matches_->hide();
 }
 
-void MerchantBox::choose(int row) {
+void PinyinSearchBox::choose(int row) {
     if (row < 0) {
         matches_->setCurrentIndex({});
         matches_->clearSelection();
@@ -110,7 +110,7 @@ void MerchantBox::choose(int row) {
     matches_->scrollTo(index);
 }
 
-void MerchantBox::take(int row) {
+void PinyinSearchBox::take(int row) {
     if (row < 0 || row >= model_->rowCount())
         return;
     const QString name = model_->index(row).data().toString();
@@ -119,7 +119,7 @@ void MerchantBox::take(int row) {
     emit matchTaken();
 }
 
-bool MerchantBox::matchKey(int key) {
+bool PinyinSearchBox::matchKey(int key) {
     const QModelIndex current = matches_->currentIndex();
     const int row = current.isValid() && matches_->selectionModel()->isSelected(current) ? current.row() : -1;
     const int last = model_->rowCount() - 1;
@@ -157,7 +157,7 @@ bool MerchantBox::matchKey(int key) {
     }
 }
 
-bool MerchantBox::eventFilter(QObject* watched, QEvent* event) {
+bool PinyinSearchBox::eventFilter(QObject* watched, QEvent* event) {
     // The same key may come by the line edit and then by the box itself: handle it once.
     if (event->type() == QEvent::KeyPress && matches_->isVisible()) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -169,23 +169,23 @@ bool MerchantBox::eventFilter(QObject* watched, QEvent* event) {
     return RefillingComboBox::eventFilter(watched, event);
 }
 
-void MerchantBox::showPopup() {
+void PinyinSearchBox::showPopup() {
     hideMatches();
     RefillingComboBox::showPopup();
 }
 
-void MerchantBox::focusInEvent(QFocusEvent* event) {
+void PinyinSearchBox::focusInEvent(QFocusEvent* event) {
     // The names are read afresh for each visit, so a merchant added meanwhile is offered.
     namesLoaded_ = false;
     RefillingComboBox::focusInEvent(event);
 }
 
-void MerchantBox::focusOutEvent(QFocusEvent* event) {
+void PinyinSearchBox::focusOutEvent(QFocusEvent* event) {
     hideMatches();
     RefillingComboBox::focusOutEvent(event);
 }
 
-void MerchantBox::hideEvent(QHideEvent* event) {
+void PinyinSearchBox::hideEvent(QHideEvent* event) {
     hideMatches();
     RefillingComboBox::hideEvent(event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "access/PermissionFlags.h"
-#include "ui/WindowParts.h"
 
 #include <QString>
 #include <array>

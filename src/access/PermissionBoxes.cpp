@@ -1,4 +1,4 @@
-#include "access/WindowParts.h"
+#include "access/PermissionBoxes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

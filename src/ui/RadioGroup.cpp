@@ -1,10 +1,10 @@
-#include "funds/RadioGroup.h"
+#include "ui/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
 
-namespace funds {
+namespace ui {
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
     : QGroupBox(caption, parent)
@@ -32,4 +32,4 @@ void RadioGroup::setItemIndex(int index) {
         chosen->setChecked(true);
 }
 
-} // namespace funds
+} // namespace ui

@@ -1,0 +1,10 @@
+#pragma once
+
+class QWidget;
+
+namespace ledger {
+
+// Creates the windows of this folder, owned by `owner` (the main window), and connects their main-menu items.
+void createWindows(QWidget* owner);
+
+} // namespace ledger

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 #include "ui/Named.h"
+#include "ui/RequiredFields.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,17 +110,13 @@ void Tzhangbenweizhi::showKind() {
         field->setEnabled(RadioButton2->isChecked());
 }
 
-store::ServerLocation Tzhangbenweizhi::typedServer() const {
-    for (QLineEdit* field : {Edit1, Edit2, Edit3, Edit4, Edit5})
-        field->setText(field->text().trimmed());
-    const std::pair<QLineEdit*, const char*> required[] = {
-        {Edit1, "服务器地址"}, {Edit2, "端口"}, {Edit3, "数据库"}, {Edit4, "用户名"}};
-    for (const auto& [field, name] : required) {
-        if (field->text().isEmpty()) {
-            field->setFocus();
-            throw store::DbError(QStringLiteral("请填写%1！").arg(QString::fromUtf8(name)));
-        }
-    }
+std::optional<store::ServerLocation> Tzhangbenweizhi::typedServer() const {
+    Edit5->setText(Edit5->text().trimmed());
+    if (!ui::requiredFilled({{Edit1, QStringLiteral("请填写服务器地址！")},
+                             {Edit2, QStringLiteral("请填写端口！")},
+                             {Edit3, QStringLiteral("请填写数据库！")},
+                             {Edit4, QStringLiteral("请填写用户名！")}}))
+        return std::nullopt;
     store::ServerLocation location;
     location.host = Edit1->text();
     location.port = Edit2->text().toInt();
@@ -131,7 +128,10 @@ store::ServerLocation Tzhangbenweizhi::typedServer() const {
 }
 
 void Tzhangbenweizhi::BitBtn1Click() {
-    const store::ServerLocation location = typedServer();
+    const std::optional<store::ServerLocation> typed = typedServer();
+    if (!typed)
+        return;
+    const store::ServerLocation& location = *typed;
     int version = 0;
     switch (store::Connection::inspectServer(location, &version)) {
     case store::ServerContent::Empty:
@@ -164,7 +164,10 @@ void Tzhangbenweizhi::BitBtn2Click() {
     settings::LedgerChoice choice;
     choice.onServer = RadioButton2->isChecked();
     if (choice.onServer) {
-        choice.server = typedServer();
+        const std::optional<store::ServerLocation> typed = typedServer();
+        if (!typed)
+            return;
+        choice.server = *typed;
         choice.server.password.clear();
     } else {
         choice.server = settings::readLedgerChoice().server;
@@ -180,7 +183,10 @@ void Tzhangbenweizhi::BitBtn2Click() {
 void Tzhangbenweizhi::BitBtn4Click() {
     if (!operators::administratorOnly(administratorsOnly))
         return;
-    const store::ServerLocation server = typedServer();
+    const std::optional<store::ServerLocation> typed = typedServer();
+    if (!typed)
+        return;
+    const store::ServerLocation& server = *typed;
     const QString file = QDir::toNativeSeparators(store::ledgerPath());
     if (!ui::ask(QStringLiteral("把本机的账本（%1）复制到账务服务器 %2？\n服务器上的数据库必须是空的。")
                      .arg(file, server.describe()),
@@ -203,7 +209,10 @@ void Tzhangbenweizhi::BitBtn4Click() {
 void Tzhangbenweizhi::BitBtn5Click() {
     if (!operators::administratorOnly(administratorsOnly))
         return;
-    const store::ServerLocation server = typedServer();
+    const std::optional<store::ServerLocation> typed = typedServer();
+    if (!typed)
+        return;
+    const store::ServerLocation& server = *typed;
     QDir().mkpath(backupFolder());
     const auto chosen = ui::saveFileName(
         {QStringLiteral("保存服务器账本的副本"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "store/TDM1.h"
 #include "ui/TaskWindow.h"
 
@@ -40,7 +42,8 @@ public:
 
 private:
     // The server as typed; a field that is missing or wrong throws DbError naming it.
-    store::ServerLocation typedServer() const;
+    // The server as typed, once every field that reaches it is filled; asks for the first empty one otherwise.
+    std::optional<store::ServerLocation> typedServer() const;
     void showKind();
 };
 

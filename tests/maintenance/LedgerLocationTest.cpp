@@ -105,9 +105,11 @@ TEST_F(LedgerLocation, EveryFieldThatReachesTheServerIsRequired) {
         SCOPED_TRACE(name);
         typeServer(server());
         (window.get()->*field)->setText(QStringLiteral("  "));
+        dialogs->clear();
         window->BitBtn2->click();
-        const QStringList errors = dialogs->takeErrors();
-        EXPECT_EQ(errors, QStringList{QStringLiteral("请填写%1！").arg(QString::fromUtf8(name))});
+        const Shown asked = dialogs->only();
+        EXPECT_EQ(asked.text, QStringLiteral("请填写%1！").arg(QString::fromUtf8(name)));
+        EXPECT_EQ(asked.icon, ui::Icon::Error);
         EXPECT_EQ(window->focusWidget(), window.get()->*field);
         EXPECT_FALSE(settings::readLedgerChoice().onServer);
     }

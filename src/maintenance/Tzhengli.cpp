@@ -44,7 +44,7 @@ void setRow(QTableWidget* table, int row, const QStringList& cells) {
 }
 
 QString signedAmount(store::Money amount) {
-    return amount > store::Money() ? u'+' + amount.toString() : amount.toString();
+    return amount > store::Money() ? u'+' + amount.toDisplayString() : amount.toDisplayString();
 }
 
 } // namespace
@@ -124,7 +124,7 @@ void Tzhengli::refreshPreview() {
     DeletedRows->setRowCount(int(preview.tables.size()));
     for (int row = 0; row < preview.tables.size(); ++row) {
         const auto& table = preview.tables[row];
-        setRow(DeletedRows, row, {table.name, QString::number(table.rows), table.amount.toString()});
+        setRow(DeletedRows, row, {table.name, QString::number(table.rows), table.amount.toDisplayString()});
     }
     DeletedRows->setFixedHeight(DeletedRows->horizontalHeader()->height() + DeletedRows->verticalHeader()->length() +
                                 2 * DeletedRows->frameWidth());
@@ -133,8 +133,9 @@ void Tzhengli::refreshPreview() {
     for (int row = 0; row < preview.accounts.size(); ++row) {
         const auto& account = preview.accounts[row];
         setRow(BalanceChanges, row,
-               {account.name.isEmpty() ? QStringLiteral("（未填账户）") : account.name, account.balance.toString(),
-                signedAmount(account.change), (account.balance + account.change).toString()});
+               {account.name.isEmpty() ? QStringLiteral("（未填账户）") : account.name,
+                account.balance.toDisplayString(), signedAmount(account.change),
+                (account.balance + account.change).toDisplayString()});
     }
 
     QString note = preview.totalRows() == 0 ? QStringLiteral("所选日期之前没有数据，不会删除任何记录。")

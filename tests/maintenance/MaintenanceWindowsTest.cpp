@@ -406,12 +406,12 @@ TEST_F(Maintenance, HistoryDeletionShowsWhatGoesThenDeletesAfterASafetyBackup) {
         zhengli.DateTimePicker1->setDate(QDate(2026, 1, 1));
         zhengli.refreshPreview();
         EXPECT_EQ(cell(zhengli.DeletedRows, 1, 1), QStringLiteral("1"));
-        EXPECT_EQ(cell(zhengli.DeletedRows, 1, 2), QStringLiteral("100"));
+        EXPECT_EQ(cell(zhengli.DeletedRows, 1, 2), QStringLiteral("100.00"));
         ASSERT_EQ(zhengli.BalanceChanges->rowCount(), 1);
         EXPECT_EQ(cell(zhengli.BalanceChanges, 0, 0), QStringLiteral("现金账户"));
-        EXPECT_EQ(cell(zhengli.BalanceChanges, 0, 1), QStringLiteral("500"));
-        EXPECT_EQ(cell(zhengli.BalanceChanges, 0, 2), QStringLiteral("-250"));
-        EXPECT_EQ(cell(zhengli.BalanceChanges, 0, 3), QStringLiteral("250"));
+        EXPECT_EQ(cell(zhengli.BalanceChanges, 0, 1), QStringLiteral("500.00"));
+        EXPECT_EQ(cell(zhengli.BalanceChanges, 0, 2), QStringLiteral("-250.00"));
+        EXPECT_EQ(cell(zhengli.BalanceChanges, 0, 3), QStringLiteral("250.00"));
 
         dialogs->answer({true});
         zhengli.BitBtn1->click();

@@ -328,8 +328,7 @@ struct JournalGrid {
     void show() { benchmark::DoNotOptimize(grid.grab()); }
     void open() {
         model.close();
-        model.setSql(reports::movementStatement({}));
-        model.open();
+        reports::openMovements(model, {});
         show();
     }
     store::QueryModel model{DM1.ADOConnection1};

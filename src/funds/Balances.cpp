@@ -1,6 +1,7 @@
 #include "funds/Balances.h"
 
 #include "store/ChineseOrder.h"
+#include "store/Schema.h"
 #include "store/TDM1.h"
 
 namespace funds {
@@ -9,7 +10,9 @@ using store::DM1;
 using store::Statement;
 
 QString balanceStatement() {
-    return QStringLiteral("select 银行账户,sum(金额) as 金额 from 应收款还款记录 group by 银行账户 order by 银行账户");
+    // The totals the ledger keeps per account and day: a few thousand rows instead of the whole journal.
+    return QStringLiteral("select 银行账户,sum(金额) as 金额 from %1 group by 银行账户 order by 银行账户")
+        .arg(QString::fromUtf8(store::Schema::keptTotalsTable));
 }
 
 void openBalanceList(store::QueryModel& list) {

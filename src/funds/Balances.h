@@ -8,7 +8,8 @@ class QueryModel;
 
 namespace funds {
 
-// One row per account text found in the journal, with the sum of its amounts, ordered by account.
+// One row per account found in the journal (a missing account counted as the empty one), with the sum of its
+// amounts, ordered by account.
 QString balanceStatement();
 
 // Closes `list` and opens it on the current balances. The grouping over the whole journal runs once: its few

@@ -3,6 +3,7 @@
 #include "access/CurrentOperator.h"
 #include "settings/SystemFile.h"
 #include "store/DbError.h"
+#include "store/JetSql.h"
 #include "store/LedgerCopy.h"
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
@@ -244,6 +245,7 @@ struct LedgerSchema {
     QHash<QString, QString> tables;          // name -> comparable statement
     QHash<QString, QString> indexes;         // name -> comparable statement
     QHash<QString, QString> indexStatements; // name -> as written, for making the index again
+    QHash<QString, QString> triggers;        // name -> comparable statement
 };
 
 const LedgerSchema& ledgerSchema() {
@@ -270,6 +272,8 @@ const LedgerSchema& ledgerSchema() {
                     } else if (type == QStringLiteral("index")) {
                         result.indexes.insert(objects.value(1).toString(), comparable(sql));
                         result.indexStatements.insert(objects.value(1).toString(), sql);
+                    } else if (type == QStringLiteral("trigger")) {
+                        result.triggers.insert(objects.value(1).toString(), comparable(sql));
                     }
                 }
             }
@@ -292,8 +296,12 @@ QString foreignSchemaObject(sqlite3* db, QStringList& foreignIndexes) {
     for (const QStringList& object : objects) {
         const QString& type = object[0];
         const QString& name = object[1];
-        if (type == QStringLiteral("trigger"))
-            return QStringLiteral("账本中有本程序不会建立的触发器“%1”，它会在记账时自动改动数据").arg(name);
+        // The program's own triggers keep the journal's totals; any other would act behind every booking.
+        if (type == QStringLiteral("trigger")) {
+            if (comparable(object[2]) != expected.triggers.value(name))
+                return QStringLiteral("账本中有本程序不会建立的触发器“%1”，它会在记账时自动改动数据").arg(name);
+            continue;
+        }
         if (type == QStringLiteral("view"))
             return QStringLiteral("账本中有本程序不会建立的视图“%1”").arg(name);
         if (type == QStringLiteral("table")) {
@@ -428,9 +436,31 @@ QString leaveWalMode(const QString& chosen, const QString& copy) {
     return {};
 }
 
+// True when the file keeps its journal's totals with every trigger of ours and they add up to the journal: a
+// file's own figures are not taken on trust.
+bool keptTotalsSound(sqlite3* db, const QString& failure) {
+    const QStringList triggers =
+        rows(db, QStringLiteral("select name from sqlite_master where type='trigger'"), failure);
+    for (auto trigger = ledgerSchema().triggers.cbegin(); trigger != ledgerSchema().triggers.cend(); ++trigger)
+        if (!triggers.contains(trigger.key()))
+            return false;
+    if (rows(db,
+             QStringLiteral("select name from sqlite_master where name='%1'")
+                 .arg(QString::fromUtf8(store::Schema::keptTotalsTable)),
+             failure)
+            .isEmpty())
+        return false;
+    return rows(db,
+                QStringLiteral("select count(*) from (%1)")
+                    .arg(store::JetSql::toSqlite(store::Schema::keptTotalsDisagreement())),
+                failure)
+               .value(0)
+               .toInt() == 0;
+}
+
 // Drops the indexes the program does not make and, in a ledger of this version, makes those it lacks: no
-// upgrade will make them later.
-void keepOnlyOurIndexes(const QString& file, const QStringList& foreignIndexes) {
+// upgrade will make them later. Kept totals that are missing or do not add up are made afresh.
+void tidyRestoredCopy(const QString& file, const QStringList& foreignIndexes) {
     const LedgerSchema& expected = ledgerSchema();
     const QString writing = QStringLiteral("无法整理文件 %1").arg(native(file));
     Handle db;
@@ -440,7 +470,8 @@ void keepOnlyOurIndexes(const QString& file, const QStringList& foreignIndexes) 
     QStringList statements;
     for (const QString& name : foreignIndexes)
         statements << QStringLiteral("drop index \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\"")));
-    if (rows(db.db, QStringLiteral("pragma user_version"), writing).value(0).toInt() == store::Schema::userVersion) {
+    const int version = rows(db.db, QStringLiteral("pragma user_version"), writing).value(0).toInt();
+    if (version == store::Schema::userVersion) {
         QStringList present = rows(db.db, QStringLiteral("select name from sqlite_master where type='index'"), writing);
         for (const QString& name : foreignIndexes)
             present.removeAll(name);
@@ -448,6 +479,9 @@ void keepOnlyOurIndexes(const QString& file, const QStringList& foreignIndexes) 
             if (!present.contains(index.key()))
                 statements << index.value();
     }
+    if (version >= store::Schema::keptTotalsSince && !keptTotalsSound(db.db, writing))
+        for (const QString& statement : store::Schema::keptTotalsRemade(store::Dialect::Sqlite))
+            statements << store::JetSql::toSqlite(statement);
     if (statements.isEmpty())
         return;
     exec(db.db, "begin", writing);
@@ -670,7 +704,7 @@ RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const 
         else
             result.check = checkLedgerFile(incoming, keepGoing);
         if (result.check.outcome == FileCheck::Outcome::Sound)
-            keepOnlyOurIndexes(incoming, result.check.foreignIndexes);
+            tidyRestoredCopy(incoming, result.check.foreignIndexes);
     } catch (const SourceUnreadable& error) {
         result.check = refuse(error.message());
     } catch (...) {

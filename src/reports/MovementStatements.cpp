@@ -1,5 +1,7 @@
 #include "reports/MovementStatements.h"
 
+#include "store/Schema.h"
+
 #include <QStringList>
 
 namespace reports {
@@ -52,6 +54,29 @@ store::Statement movementStatement(const MovementFilter& filter) {
     if (filter.dates)
         statement.date(QStringLiteral("from"), filter.dates->from).date(QStringLiteral("to"), filter.dates->to);
     return statement;
+}
+
+void openMovements(store::QueryModel& list, const MovementFilter& filter) {
+    if (filter.branch || filter.merchant || filter.category) {
+        list.open(movementStatement(filter));
+        return;
+    }
+    // The kept totals count a missing account under the empty one, as the list's empty item finds both.
+    QStringList conditions;
+    if (filter.account)
+        conditions << QStringLiteral("银行账户='{account}'");
+    if (filter.dates)
+        conditions << QStringLiteral("日期 between #{from}# and #{to}#");
+    store::Statement figures(QStringLiteral("select coalesce(sum(行数),0) as 行数, sum(金额) as 金额 from %1%2")
+                                 .arg(QString::fromUtf8(store::Schema::keptTotalsTable),
+                                      conditions.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))));
+    if (filter.account)
+        figures.text(QStringLiteral("account"), *filter.account);
+    if (filter.dates)
+        figures.date(QStringLiteral("from"), filter.dates->from).date(QStringLiteral("to"), filter.dates->to);
+    list.open(movementStatement(filter), figures);
 }
 
 } // namespace reports

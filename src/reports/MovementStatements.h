@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/QueryModel.h"
 #include "store/Statement.h"
 #include "ui/DatePickers.h"
 
@@ -27,5 +28,9 @@ void bindJournalValue(store::Statement& statement, const QString& name, const st
 // The journal rows that pass `filter`, ordered by account and date. An empty account, branch or merchant
 // finds the rows that carry none: transfers and opening balances leave those columns unset.
 store::Statement movementStatement(const MovementFilter& filter);
+
+// Opens `list` on the rows that pass `filter`. Filtered by no more than account and dates, its footer figures
+// come from the totals the ledger keeps per account and day instead of adding up the journal's rows.
+void openMovements(store::QueryModel& list, const MovementFilter& filter);
 
 } // namespace reports

@@ -176,7 +176,7 @@ void Tzhichubaobiao::BitBtn1Click() {
         ComboBox1->setCurrentIndex(0);
         ComboBox2->setCurrentIndex(0);
     }
-    DM1.ADOQuery14.open(movementStatement(filter()));
+    openMovements(DM1.ADOQuery14, filter());
 }
 
 void Tzhichubaobiao::BitBtn4Click() {

@@ -37,6 +37,10 @@ void copyLedger(Connection& from, Connection& to) {
     from.readTransaction([&] {
         const QMap<QString, QString> expected = figuresOf(from);
         to.transaction([&] {
+            // Row by row the journal's triggers would cost more than the whole copy; its totals are made once at
+            // the end instead.
+            for (const QString& sql : Schema::keptTotalsSuspended(to.dialect()))
+                to.run(Statement(sql));
             for (const QString& table : Schema::tableNames()) {
                 const QStringList columns = Schema::columnsOf(table);
                 to.run(Statement(QStringLiteral("delete from ") + table));
@@ -54,6 +58,8 @@ void copyLedger(Connection& from, Connection& to) {
                     target->run(values);
                 }
             }
+            for (const QString& sql : Schema::keptTotalsRemade(to.dialect()))
+                to.run(Statement(sql));
             if (to.isServer()) {
                 // Numbers given by the server continue after the copied ones.
                 for (const char* table : {"应收款", "应付款"})
@@ -87,10 +93,8 @@ void copyLedgerToEmptyServer(Connection& from, const ServerLocation& server) {
         // Only the tables this copy made: the database was empty before.
         try {
             target.transaction([&] {
-                QStringList tables = Schema::tableNames();
-                tables << QString::fromLatin1(Schema::serverMarkTable);
-                for (const QString& table : std::as_const(tables))
-                    target.run(Statement(QStringLiteral("drop table if exists %1").arg(table)));
+                for (const QString& sql : Schema::serverSchemaDropped())
+                    target.run(Statement(sql));
             });
         } catch (const DbError&) {
             // The copy's own failure is what the user must read.

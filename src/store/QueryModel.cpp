@@ -156,11 +156,18 @@ QueryModel::Shape QueryModel::shapeOf(const Statement& statement) const {
 
 void QueryModel::setSql(const Statement& statement) {
     statement_ = statement;
+    footerStatement_.reset();
     sortKeys_.clear();
 }
 
 void QueryModel::open(const Statement& statement) {
     setSql(statement);
+    open();
+}
+
+void QueryModel::open(const Statement& statement, const Statement& figures) {
+    setSql(statement);
+    footerStatement_ = figures;
     open();
 }
 
@@ -218,14 +225,25 @@ void QueryModel::computeFooterFigures() {
             figures << QStringLiteral("sum(%1)").arg(quoted(field));
         }
     }
-    const auto footer = run(
-        connection_, QStringLiteral("select %1 from (%2) as qandrel_rows").arg(figures.join(u','), shape_.unorderedSql),
-        shape_.bindings);
+    const auto footer =
+        footerStatement_
+            ? run(connection_, footerStatement_->textFor(connection_.dialect()), footerStatement_->bindings())
+            : run(connection_,
+                  QStringLiteral("select %1 from (%2) as qandrel_rows").arg(figures.join(u','), shape_.unorderedSql),
+                  shape_.bindings);
     if (!footer->next())
         throw DbError(QStringLiteral("数据库没有给出合计"));
     rowCount_ = int(footer->integer(0));
     for (int i = 0; i < summed.size(); ++i) {
-        const QVariant total = footer->value(i + 1, true);
+        int column = i + 1;
+        if (footerStatement_) {
+            column = 1;
+            while (column < footer->columnCount() && footer->columnName(column) != summed[i])
+                ++column;
+            if (column == footer->columnCount())
+                throw DbError(QStringLiteral("合计中没有字段 %1").arg(summed[i]));
+        }
+        const QVariant total = footer->value(column, true);
         sums_[summed[i]] = total.isNull() ? Money() : total.value<Money>();
     }
 }

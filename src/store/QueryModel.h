@@ -48,6 +48,9 @@ public:
     void close();
     // Runs this statement instead, in its own order.
     void open(const Statement& statement);
+    // Runs this statement, its footer figures read from `figures`: a cheaper statement giving one row, the
+    // row count first and then, for each amount column of the result, its sum under the column's name.
+    void open(const Statement& statement, const Statement& figures);
     // Re-runs the last statement with its values.
     void requery() { open(); }
     bool isOpen() const { return open_; }
@@ -116,6 +119,7 @@ private:
     Connection& connection_;
     QString rowTable_;
     Statement statement_;
+    std::optional<Statement> footerStatement_;
     Shape shape_;
     bool open_ = false;
     bool runAgainWhenOpened_ = false;

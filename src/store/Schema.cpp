@@ -51,7 +51,109 @@ struct Step {
 struct Migration {
     int version;
     std::initializer_list<Step> steps;
+    // Statements made for the engine, run after the steps.
+    QStringList (*more)(Dialect) = nullptr;
 };
+
+// Each account's rows and amounts per day, kept by the database beside the journal, so the balances and the
+// journal's footers need not add up a million rows. An empty account or date and a missing one count as one,
+// as the lists treat them.
+const char* const keptTotalsColumns = "(银行账户, 日期, 行数, 金额)";
+const char* const keptTotalsKey = "coalesce(%1银行账户,''), coalesce(%1日期,'')";
+
+QString keptTotalsFill() {
+    const QString key = QString::fromUtf8(keptTotalsKey).arg(QString());
+    return QStringLiteral(
+               "insert into %1 %2 select %3, count(*), coalesce(sum(金额),0) from 应收款还款记录 group by %3")
+        .arg(QString::fromUtf8(keptTotalsTable), QString::fromUtf8(keptTotalsColumns), key);
+}
+
+// Triggers on the journal keep the totals exact whatever writes it. The embedded engine runs one per row; the
+// server one per statement over the rows it changed, so a bulk delete adds its rows up once.
+struct KeptTotalsTrigger {
+    const char* name;
+    const char* event;
+    bool subtractsOld;
+    bool addsNew;
+};
+const KeptTotalsTrigger keptTotalsTriggers[] = {
+    {"qandrel_日记账_记入", "insert", false, true},
+    {"qandrel_日记账_删除", "delete", true, false},
+    {"qandrel_日记账_改动", "update", true, true},
+};
+const char* const serverKeptTotalsFunction = "qandrel_日结_跟随";
+
+QString embeddedTrigger(const KeptTotalsTrigger& trigger) {
+    const QString table = QString::fromUtf8(keptTotalsTable);
+    QString body;
+    if (trigger.subtractsOld)
+        body +=
+            QStringLiteral(
+                "update %1 set 行数=行数-1, 金额=金额-coalesce(old.金额,0) where 银行账户=coalesce(old.银行账户,'') "
+                "and 日期=coalesce(old.日期,''); "
+                "delete from %1 where 银行账户=coalesce(old.银行账户,'') and 日期=coalesce(old.日期,'') and 行数=0; ")
+                .arg(table);
+    if (trigger.addsNew)
+        body += QStringLiteral(
+                    "insert into %1 %2 values (%3, 1, coalesce(new.金额,0)) on conflict (银行账户, 日期) do update "
+                    "set 行数=行数+1, 金额=金额+excluded.金额; ")
+                    .arg(table, QString::fromUtf8(keptTotalsColumns),
+                         QString::fromUtf8(keptTotalsKey).arg(QStringLiteral("new.")));
+    return QStringLiteral("create trigger %1 after %2 on 应收款还款记录 begin %3end")
+        .arg(QString::fromUtf8(trigger.name), QLatin1String(trigger.event), body);
+}
+
+QString serverTrigger(const KeptTotalsTrigger& trigger) {
+    QStringList transitionTables;
+    if (trigger.subtractsOld)
+        transitionTables << QStringLiteral("old table as qandrel_旧行");
+    if (trigger.addsNew)
+        transitionTables << QStringLiteral("new table as qandrel_新行");
+    return QStringLiteral(
+               "create trigger %1 after %2 on 应收款还款记录 referencing %3 for each statement execute function %4()")
+        .arg(QString::fromUtf8(trigger.name), QLatin1String(trigger.event), transitionTables.join(u' '),
+             QString::fromUtf8(serverKeptTotalsFunction));
+}
+
+// One function for the server's three triggers: what left the journal is taken off, what came in is added.
+QString serverKeptTotalsFunctionStatement() {
+    const QString table = QString::fromUtf8(keptTotalsTable);
+    const QString key = QString::fromUtf8(keptTotalsKey).arg(QString());
+    return QStringLiteral(
+               "create or replace function %1() returns trigger language plpgsql as $$ begin "
+               "if TG_OP <> 'INSERT' then "
+               "update %2 as kept set 行数=kept.行数-gone.行数, 金额=kept.金额-gone.金额 from (select %3 as 账户, "
+               "coalesce(日期,'') as 日, count(*) as 行数, coalesce(sum(金额),0) as 金额 from qandrel_旧行 group by "
+               "%4) "
+               "as gone where kept.银行账户=gone.账户 and kept.日期=gone.日; "
+               "delete from %2 as kept using qandrel_旧行 as gone where kept.行数=0 and "
+               "kept.银行账户=coalesce(gone.银行账户,'') and kept.日期=coalesce(gone.日期,''); "
+               "end if; "
+               "if TG_OP <> 'DELETE' then "
+               "insert into %2 as kept %5 select %4, count(*), coalesce(sum(金额),0) from qandrel_新行 group by %4 "
+               "on conflict (银行账户, 日期) do update set 行数=kept.行数+excluded.行数, 金额=kept.金额+excluded.金额; "
+               "end if; "
+               "return null; end $$")
+        .arg(QString::fromUtf8(serverKeptTotalsFunction), table, QStringLiteral("coalesce(银行账户,'')"), key,
+             QString::fromUtf8(keptTotalsColumns));
+}
+
+QString keptTotalsTableStatement(Dialect dialect) {
+    const bool server = dialect == Dialect::Postgres;
+    // The embedded table is stored in its key's order, with no second index beside it.
+    return QStringLiteral(
+               "create table %1 (银行账户 %2 not null, 日期 %2 not null, 行数 integer not null, 金额 integer "
+               "not null, primary key (银行账户, 日期))%3")
+        .arg(QString::fromUtf8(keptTotalsTable), server ? QStringLiteral("text collate \"C\"") : QStringLiteral("text"),
+             server ? QString() : QStringLiteral(" without rowid"));
+}
+
+QStringList keptTotalsMade(Dialect dialect) {
+    QStringList statements;
+    if (dialect == Dialect::Postgres)
+        statements << serverKeptTotalsFunctionStatement();
+    return statements + keptTotalsRemade(dialect);
+}
 
 const Migration migrations[] = {
     {1,
@@ -110,6 +212,7 @@ const Migration migrations[] = {
          // Lists and grids order by the program's Chinese sort keys, read word by word, on both engines.
          {"drop collation if exists qandrel_chinese", Only::Server},
      }},
+    {5, {}, keptTotalsMade},
 };
 
 // A table as the engine creates it. The server's text columns compare by code point, as SQLite's do, so a
@@ -156,6 +259,47 @@ void inTransaction(QSqlDatabase& db, const std::function<void()>& work) {
 
 } // namespace
 
+QStringList keptTotalsSuspended(Dialect dialect) {
+    QStringList statements;
+    for (const KeptTotalsTrigger& trigger : keptTotalsTriggers)
+        statements << QStringLiteral("drop trigger if exists %1%2")
+                          .arg(QString::fromUtf8(trigger.name),
+                               dialect == Dialect::Postgres ? QStringLiteral(" on 应收款还款记录") : QString());
+    return statements;
+}
+
+QStringList keptTotalsRemade(Dialect dialect) {
+    QStringList statements = keptTotalsSuspended(dialect);
+    statements << QStringLiteral("drop table if exists %1").arg(QString::fromUtf8(keptTotalsTable))
+               << keptTotalsTableStatement(dialect);
+    for (const KeptTotalsTrigger& trigger : keptTotalsTriggers)
+        statements << (dialect == Dialect::Postgres ? serverTrigger(trigger) : embeddedTrigger(trigger));
+    return statements << keptTotalsFill();
+}
+
+QString keptTotalsDisagreement() {
+    const QString key = QString::fromUtf8(keptTotalsKey).arg(QString());
+    const QString fromJournal =
+        QStringLiteral("select coalesce(银行账户,'') as 银行账户, coalesce(日期,'') as 日期, "
+                       "count(*) as 行数, coalesce(sum(金额),0) as 金额 from 应收款还款记录 group by %1")
+            .arg(key);
+    const QString kept =
+        QStringLiteral("select 银行账户, 日期, 行数, 金额 from %1").arg(QString::fromUtf8(keptTotalsTable));
+    return QStringLiteral("select '日记账' as 来源, a.* from (%1 except %2) as a union all "
+                          "select '保存的合计' as 来源, b.* from (%2 except %1) as b")
+        .arg(fromJournal, kept);
+}
+
+QStringList serverSchemaDropped() {
+    QStringList statements;
+    QStringList tables = tableNames();
+    tables << QString::fromLatin1(serverMarkTable) << QString::fromUtf8(keptTotalsTable);
+    for (const QString& table : std::as_const(tables))
+        statements << QStringLiteral("drop table if exists %1").arg(table);
+    return statements
+           << QStringLiteral("drop function if exists %1()").arg(QString::fromUtf8(serverKeptTotalsFunction));
+}
+
 QStringList tableNames(int version) {
     QStringList names;
     for (const Table& table : tables)
@@ -195,6 +339,9 @@ void migrate(Dialect dialect, int fromVersion, const std::function<void(const QS
         for (const Step& step : migration.steps)
             if (step.only != skipped && (fromVersion > 0 || !step.upgradeOnly))
                 execute(JetSql::toDialect(QString::fromUtf8(step.sql), dialect));
+        if (migration.more)
+            for (const QString& statement : migration.more(dialect))
+                execute(JetSql::toDialect(statement, dialect));
     }
 }
 

@@ -11,7 +11,7 @@ namespace store::Schema {
 // Marks a database as a Qandrel ledger ('QNDL'), so a backup or a server database can be recognised.
 constexpr int applicationId = 0x514E444C;
 // The schema version both kinds of ledger carry: the number of the last migration.
-constexpr int userVersion = 4;
+constexpr int userVersion = 5;
 
 // The tables a ledger of this schema version holds (the first nine are in every one), in their order.
 QStringList tableNames(int version = userVersion);
@@ -29,6 +29,24 @@ bool isLedger(QSqlDatabase& db);
 // Brings an embedded ledger of an older user_version up to this one in one transaction; a ledger that is up
 // to date is left untouched.
 void upgrade(QSqlDatabase& db);
+
+// Each account's row count and amount sum per day of the journal, kept exact by triggers on the journal. Rows
+// with an empty or missing account or date are counted under ''.
+constexpr const char* keptTotalsTable = "qandrel_账户日结";
+// The version that brought the kept totals.
+constexpr int keptTotalsSince = 5;
+// For a bulk load of the journal: the statements that take the triggers off, and those that put them back and
+// make the totals afresh from the journal. Both belong in the load's transaction. Statements of the ledger's
+// dialect, to be rendered for the engine.
+QStringList keptTotalsSuspended(Dialect dialect);
+QStringList keptTotalsRemade(Dialect dialect);
+
+// The rows where the kept totals and the journal disagree: 来源 (日记账 or 保存的合计), 银行账户, 日期, 行数, 金额 of a
+// figure found on that side only. None in a sound ledger.
+QString keptTotalsDisagreement();
+
+// Takes away everything a new server ledger's schema made, from a database that was empty before it.
+QStringList serverSchemaDropped();
 
 // The server's own mark: a table naming the application and the schema version.
 constexpr const char* serverMarkTable = "qandrel_ledger";

@@ -133,14 +133,17 @@ TEST_F(Backup, AKilledBackupNeverLeavesADamagedFileUnderItsName) {
     ASSERT_EQ(finishedAt.size(), 2) << calibration.readAllStandardError().toStdString();
     QFile::remove(target);
     const qint64 round = std::max<qint64>(finishedAt[1] - finishedAt[0], 1);
-    const qint64 span = finishedAt[0] + 2 * round;
+    qint64 span = finishedAt[0] + 2 * round;
 
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", span " << span << " ms, round " << round << " ms");
     QRandomGenerator random(seed);
     int killedMidBackup = 0;
     int finished = 0;
-    for (int kill = 0; kill < 24; ++kill) {
+    // At least 24 kills; more, over a longer span, while a busy machine has let no backup finish yet.
+    for (int kill = 0; kill < 24 || (finished == 0 && kill < 72); ++kill) {
+        if (kill > 0 && kill % 8 == 0 && finished == 0)
+            span *= 2;
         QProcess worker;
         worker.start(QStringLiteral(BACKUP_WORKER), arguments);
         ASSERT_TRUE(worker.waitForStarted());
@@ -232,6 +235,13 @@ const Refusal refusals[] = {
                  QStringLiteral("create trigger 清空 after insert on 应收款还款记录 begin delete from 应收款; end"));
      },
      "触发器“清空”"},
+    {"OurTriggerMadeOver",
+     [](const QString& good, const QString& chosen) {
+         QFile::copy(good, chosen);
+         execute(chosen, QStringLiteral("drop trigger qandrel_日记账_记入; create trigger qandrel_日记账_记入 after "
+                                        "insert on 应收款还款记录 begin delete from 应收款; end"));
+     },
+     "触发器“qandrel_日记账_记入”"},
     {"View",
      [](const QString& good, const QString& chosen) {
          QFile::copy(good, chosen);
@@ -343,6 +353,25 @@ TEST_F(Backup, ABackupFromBeforePaidOffEntriesWereKeptIsRestoredAndUpgraded) {
               QStringList{QDate::currentDate().toString(Qt::ISODate)});
     EXPECT_EQ(column(QStringLiteral("select count(*) from 已结账款")), QStringList{"0"});
     EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"3"});
+}
+
+// The totals a file keeps beside its journal are not taken on trust: wrong ones, or a trigger missing that keeps
+// them, are made afresh from the journal.
+TEST_F(Backup, ARestoredLedgerKeepsItsJournalTotalsFromItsOwnRows) {
+    testing_support::execute(QStringLiteral("insert into 应收款还款记录 (银行账户, 日期, 金额) values ('现金账户', "
+                                            "'2026-03-01', 1000000), ('工行', '2026-03-02', 20000)"));
+    const QString chosen = path(QStringLiteral("totals.bak"));
+    maintenance::backupLedger(chosen);
+    execute(chosen, QStringLiteral("update %1 set 金额 = 金额 + 1; drop trigger qandrel_日记账_删除")
+                        .arg(QString::fromUtf8(store::Schema::keptTotalsTable)));
+
+    const auto result = maintenance::restoreLedger(chosen, ledger(), {});
+    ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();
+    if (!testing_support::onServer())
+        store::DM1.ADOConnection1.open(ledger());
+    EXPECT_EQ(testing_support::keptTotalsDifference(), "");
+    testing_support::execute(QStringLiteral("delete from 应收款还款记录 where 银行账户 = '工行'"));
+    EXPECT_EQ(testing_support::keptTotalsDifference(), "");
 }
 
 // What is left in mdb/ besides the ledger.

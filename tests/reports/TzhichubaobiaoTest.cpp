@@ -132,6 +132,11 @@ TEST_P(MovementFilterTest, ListsTheJournalRowsThatPass) {
     window->CheckBox1->setChecked(c.allDates);
     window->BitBtn1->click();
     EXPECT_EQ(listed(), c.rows);
+    // The footer's sum is the listed rows' own, however it was come by.
+    store::Money sum;
+    for (const QString& row : c.rows)
+        sum += store::Money::parseOrThrow(row.section(u'|', -1));
+    EXPECT_EQ(store::DM1.ADOQuery14.sum(QStringLiteral("金额")), sum);
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
 }
 

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
+#include "store/JetSql.h"
 #include "store/ProgramFolder.h"
+#include "store/Schema.h"
 #include "store/TDM1.h"
 #include "ui/MenuRegistry.h"
-
-#include "store/JetSql.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,6 +84,10 @@ void ProgramFolderTest::SetUp() {
 void ProgramFolderTest::TearDown() {
     if (!dialogs)
         return; // skipped before it was set up
+    // Whatever the test wrote, the totals the ledger keeps still add up to its journal.
+    if (store::DM1.ADOConnection1.isOpen()) {
+        EXPECT_EQ(keptTotalsDifference(), "");
+    }
     store::DM1.close();
     // The test server keeps nothing of a test.
     if (onServer())
@@ -166,6 +170,17 @@ QList<QVariantList> sqlRows(const QString& sql, const QVariantList& bindings) {
 
 void execute(const QString& sql, const QVariantList& bindings) {
     sqlRows(sql, bindings);
+}
+
+std::string keptTotalsDifference() {
+    std::string difference;
+    for (const QVariantList& row : sqlRows(store::Schema::keptTotalsDisagreement())) {
+        QStringList cells;
+        for (const QVariant& cell : row)
+            cells << cell.toString();
+        difference += cells.join(u'|').toStdString() + "\n";
+    }
+    return difference;
 }
 
 void ProgramFolderTest::writeSettingsBytes(const QByteArray& bytes) const {

@@ -55,4 +55,8 @@ void runOnServer(const store::ServerLocation& location, const QStringList& state
 QList<QVariantList> sqlRows(const QString& sql, const QVariantList& bindings = {});
 void execute(const QString& sql, const QVariantList& bindings = {});
 
+// Where the totals the open ledger keeps per account and day differ from its journal's rows, one line per
+// figure found on one side only; empty when they agree, as they must after every write.
+std::string keptTotalsDifference();
+
 } // namespace testing_support

@@ -125,6 +125,8 @@ void openSyntheticLedger(const QString& path, const LedgerSize& size) {
     store::DM1.ADOConnection1.beginTrans();
     fill(db, size);
     store::DM1.ADOConnection1.commitTrans();
+    // A ledger in daily use has the planner's statistics from its closings; a fresh one would be planned blind.
+    sqlite3_exec(db, "pragma analysis_limit = 400; analyze", nullptr, nullptr, nullptr);
 }
 
 } // namespace bench

@@ -10,9 +10,9 @@ using store::DM1;
 using store::Statement;
 
 QString balanceStatement() {
-    // The totals the ledger keeps per account and day: a few thousand rows instead of the whole journal.
-    return QStringLiteral("select 银行账户,sum(金额) as 金额 from %1 group by 银行账户 order by 银行账户")
-        .arg(QString::fromUtf8(store::Schema::keptTotalsTable));
+    // The ledger keeps each account's total beside the journal: a row per account instead of the whole journal.
+    return QStringLiteral("select 银行账户,金额 from %1 order by 银行账户")
+        .arg(QString::fromUtf8(store::Schema::keptBalancesTable));
 }
 
 void openBalanceList(store::QueryModel& list) {

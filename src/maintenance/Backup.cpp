@@ -439,17 +439,13 @@ QString leaveWalMode(const QString& chosen, const QString& copy) {
 // True when the file keeps its journal's totals with every trigger of ours and they add up to the journal: a
 // file's own figures are not taken on trust.
 bool keptTotalsSound(sqlite3* db, const QString& failure) {
-    const QStringList triggers =
-        rows(db, QStringLiteral("select name from sqlite_master where type='trigger'"), failure);
+    const QStringList objects = rows(db, QStringLiteral("select name from sqlite_master"), failure);
     for (auto trigger = ledgerSchema().triggers.cbegin(); trigger != ledgerSchema().triggers.cend(); ++trigger)
-        if (!triggers.contains(trigger.key()))
+        if (!objects.contains(trigger.key()))
             return false;
-    if (rows(db,
-             QStringLiteral("select name from sqlite_master where name='%1'")
-                 .arg(QString::fromUtf8(store::Schema::keptTotalsTable)),
-             failure)
-            .isEmpty())
-        return false;
+    for (const QString& table : store::Schema::keptTotalsTables())
+        if (!objects.contains(table))
+            return false;
     return rows(db,
                 QStringLiteral("select count(*) from (%1)")
                     .arg(store::JetSql::toSqlite(store::Schema::keptTotalsDisagreement())),

@@ -68,7 +68,7 @@ void openMovements(store::QueryModel& list, const MovementFilter& filter) {
     if (filter.dates)
         conditions << QStringLiteral("日期 between #{from}# and #{to}#");
     store::Statement figures(QStringLiteral("select coalesce(sum(行数),0) as 行数, sum(金额) as 金额 from %1%2")
-                                 .arg(QString::fromUtf8(store::Schema::keptTotalsTable),
+                                 .arg(QString::fromUtf8(store::Schema::keptDailyTotalsTable),
                                       conditions.isEmpty()
                                           ? QString()
                                           : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "))));

@@ -55,18 +55,87 @@ struct Migration {
     QStringList (*more)(Dialect) = nullptr;
 };
 
-// Each account's rows and amounts per day, kept by the database beside the journal, so the balances and the
-// journal's footers need not add up a million rows. An empty account or date and a missing one count as one,
-// as the lists treat them.
-const char* const keptTotalsColumns = "(银行账户, 日期, 行数, 金额)";
-const char* const keptTotalsKey = "coalesce(%1银行账户,''), coalesce(%1日期,'')";
+// Totals kept by the database beside the journal, so the balances and the journal's footers need not add up a
+// million rows: each account's rows and amounts per day, and per account. An empty account or date and a missing
+// one count as one, as the lists treat them.
+struct KeptTable {
+    const char* name;
+    bool byDay;
 
-QString keptTotalsFill() {
-    const QString key = QString::fromUtf8(keptTotalsKey).arg(QString());
-    return QStringLiteral(
-               "insert into %1 %2 select %3, count(*), coalesce(sum(金额),0) from 应收款还款记录 group by %3")
-        .arg(QString::fromUtf8(keptTotalsTable), QString::fromUtf8(keptTotalsColumns), key);
-}
+    QString table() const { return QString::fromUtf8(name); }
+    // The key columns, and the key as made from a journal row (`row` is "new.", "old." or "").
+    QString keyColumns() const { return byDay ? QStringLiteral("银行账户, 日期") : QStringLiteral("银行账户"); }
+    QString key(const QString& row = {}) const {
+        return byDay ? QStringLiteral("coalesce(%1银行账户,''), coalesce(%1日期,'')").arg(row)
+                     : QStringLiteral("coalesce(%1银行账户,'')").arg(row);
+    }
+    // "kept.银行账户=<the row's account> and …" for a key made from the row.
+    QString matches(const QString& kept, const QString& row) const {
+        QString condition = QStringLiteral("%1银行账户=coalesce(%2银行账户,'')").arg(kept, row);
+        if (byDay)
+            condition += QStringLiteral(" and %1日期=coalesce(%2日期,'')").arg(kept, row);
+        return condition;
+    }
+    QString fill() const {
+        return QStringLiteral("insert into %1 (%2, 行数, 金额) select %3, count(*), coalesce(sum(金额),0) from "
+                              "应收款还款记录 group by %3")
+            .arg(table(), keyColumns(), key());
+    }
+    QString create(Dialect dialect) const {
+        const bool server = dialect == Dialect::Postgres;
+        const QString text = server ? QStringLiteral("text collate \"C\"") : QStringLiteral("text");
+        // The embedded table is stored in its key's order, with no second index beside it.
+        return QStringLiteral("create table %1 (银行账户 %2 not null, %3行数 integer not null, 金额 integer not null, "
+                              "primary key (%4))%5")
+            .arg(table(), text, byDay ? QStringLiteral("日期 %1 not null, ").arg(text) : QString(), keyColumns(),
+                 server ? QString() : QStringLiteral(" without rowid"));
+    }
+    // What one journal row takes off and adds, in an embedded trigger.
+    QString subtractRow() const {
+        return QStringLiteral("update %1 set 行数=行数-1, 金额=金额-coalesce(old.金额,0) where %2; "
+                              "delete from %1 where %2 and 行数=0; ")
+            .arg(table(), matches(QString(), QStringLiteral("old.")));
+    }
+    QString addRow() const {
+        return QStringLiteral(
+                   "insert into %1 (%2, 行数, 金额) values (%3, 1, coalesce(new.金额,0)) on conflict (%2) do "
+                   "update set 行数=行数+1, 金额=金额+excluded.金额; ")
+            .arg(table(), keyColumns(), key(QStringLiteral("new.")));
+    }
+    // What the rows a statement changed take off and add, in the server's trigger function.
+    QString subtractRows() const {
+        QString gone = QStringLiteral("select %1 as 账户%2, count(*) as 行数, coalesce(sum(金额),0) as 金额 from "
+                                      "qandrel_旧行 group by %3")
+                           .arg(QStringLiteral("coalesce(银行账户,'')"),
+                                byDay ? QStringLiteral(", coalesce(日期,'') as 日") : QString(), key());
+        return QStringLiteral(
+                   "update %1 as kept set 行数=kept.行数-gone.行数, 金额=kept.金额-gone.金额 from (%2) as gone "
+                   "where kept.银行账户=gone.账户%3; "
+                   "delete from %1 as kept using qandrel_旧行 as gone where kept.行数=0 and %4; ")
+            .arg(table(), gone, byDay ? QStringLiteral(" and kept.日期=gone.日") : QString(),
+                 matches(QStringLiteral("kept."), QStringLiteral("gone.")));
+    }
+    QString addRows() const {
+        return QStringLiteral("insert into %1 as kept (%2, 行数, 金额) select %3, count(*), coalesce(sum(金额),0) from "
+                              "qandrel_新行 group by %3 on conflict (%2) do update set 行数=kept.行数+excluded.行数, "
+                              "金额=kept.金额+excluded.金额; ")
+            .arg(table(), keyColumns(), key());
+    }
+    // The figures found on one side only, the journal's or the kept table's, with their side.
+    QString disagreement() const {
+        const QString day = byDay ? QStringLiteral("coalesce(日期,'')") : QStringLiteral("''");
+        const QString fromJournal =
+            QStringLiteral("select coalesce(银行账户,'') as 银行账户, %1 as 日期, count(*) as 行数, "
+                           "coalesce(sum(金额),0) as 金额 from 应收款还款记录 group by %2")
+                .arg(day, key());
+        const QString kept = QStringLiteral("select 银行账户, %1 as 日期, 行数, 金额 from %2")
+                                 .arg(byDay ? QStringLiteral("日期") : QStringLiteral("''"), table());
+        return QStringLiteral("select '%3' as 合计, '日记账' as 来源, a.* from (%1 except %2) as a union all "
+                              "select '%3' as 合计, '保存的合计' as 来源, b.* from (%2 except %1) as b")
+            .arg(fromJournal, kept, table());
+    }
+};
+const KeptTable keptTables[] = {{keptDailyTotalsTable, true}, {keptBalancesTable, false}};
 
 // Triggers on the journal keep the totals exact whatever writes it. The embedded engine runs one per row; the
 // server one per statement over the rows it changed, so a bulk delete adds its rows up once.
@@ -84,21 +153,9 @@ const KeptTotalsTrigger keptTotalsTriggers[] = {
 const char* const serverKeptTotalsFunction = "qandrel_日结_跟随";
 
 QString embeddedTrigger(const KeptTotalsTrigger& trigger) {
-    const QString table = QString::fromUtf8(keptTotalsTable);
     QString body;
-    if (trigger.subtractsOld)
-        body +=
-            QStringLiteral(
-                "update %1 set 行数=行数-1, 金额=金额-coalesce(old.金额,0) where 银行账户=coalesce(old.银行账户,'') "
-                "and 日期=coalesce(old.日期,''); "
-                "delete from %1 where 银行账户=coalesce(old.银行账户,'') and 日期=coalesce(old.日期,'') and 行数=0; ")
-                .arg(table);
-    if (trigger.addsNew)
-        body += QStringLiteral(
-                    "insert into %1 %2 values (%3, 1, coalesce(new.金额,0)) on conflict (银行账户, 日期) do update "
-                    "set 行数=行数+1, 金额=金额+excluded.金额; ")
-                    .arg(table, QString::fromUtf8(keptTotalsColumns),
-                         QString::fromUtf8(keptTotalsKey).arg(QStringLiteral("new.")));
+    for (const KeptTable& kept : keptTables)
+        body += (trigger.subtractsOld ? kept.subtractRow() : QString()) + (trigger.addsNew ? kept.addRow() : QString());
     return QStringLiteral("create trigger %1 after %2 on 应收款还款记录 begin %3end")
         .arg(QString::fromUtf8(trigger.name), QLatin1String(trigger.event), body);
 }
@@ -117,35 +174,15 @@ QString serverTrigger(const KeptTotalsTrigger& trigger) {
 
 // One function for the server's three triggers: what left the journal is taken off, what came in is added.
 QString serverKeptTotalsFunctionStatement() {
-    const QString table = QString::fromUtf8(keptTotalsTable);
-    const QString key = QString::fromUtf8(keptTotalsKey).arg(QString());
-    return QStringLiteral(
-               "create or replace function %1() returns trigger language plpgsql as $$ begin "
-               "if TG_OP <> 'INSERT' then "
-               "update %2 as kept set 行数=kept.行数-gone.行数, 金额=kept.金额-gone.金额 from (select %3 as 账户, "
-               "coalesce(日期,'') as 日, count(*) as 行数, coalesce(sum(金额),0) as 金额 from qandrel_旧行 group by "
-               "%4) "
-               "as gone where kept.银行账户=gone.账户 and kept.日期=gone.日; "
-               "delete from %2 as kept using qandrel_旧行 as gone where kept.行数=0 and "
-               "kept.银行账户=coalesce(gone.银行账户,'') and kept.日期=coalesce(gone.日期,''); "
-               "end if; "
-               "if TG_OP <> 'DELETE' then "
-               "insert into %2 as kept %5 select %4, count(*), coalesce(sum(金额),0) from qandrel_新行 group by %4 "
-               "on conflict (银行账户, 日期) do update set 行数=kept.行数+excluded.行数, 金额=kept.金额+excluded.金额; "
-               "end if; "
-               "return null; end $$")
-        .arg(QString::fromUtf8(serverKeptTotalsFunction), table, QStringLiteral("coalesce(银行账户,'')"), key,
-             QString::fromUtf8(keptTotalsColumns));
-}
-
-QString keptTotalsTableStatement(Dialect dialect) {
-    const bool server = dialect == Dialect::Postgres;
-    // The embedded table is stored in its key's order, with no second index beside it.
-    return QStringLiteral(
-               "create table %1 (银行账户 %2 not null, 日期 %2 not null, 行数 integer not null, 金额 integer "
-               "not null, primary key (银行账户, 日期))%3")
-        .arg(QString::fromUtf8(keptTotalsTable), server ? QStringLiteral("text collate \"C\"") : QStringLiteral("text"),
-             server ? QString() : QStringLiteral(" without rowid"));
+    QString subtract;
+    QString add;
+    for (const KeptTable& kept : keptTables) {
+        subtract += kept.subtractRows();
+        add += kept.addRows();
+    }
+    return QStringLiteral("create or replace function %1() returns trigger language plpgsql as $$ begin "
+                          "if TG_OP <> 'INSERT' then %2end if; if TG_OP <> 'DELETE' then %3end if; return null; end $$")
+        .arg(QString::fromUtf8(serverKeptTotalsFunction), subtract, add);
 }
 
 QStringList keptTotalsMade(Dialect dialect) {
@@ -270,30 +307,33 @@ QStringList keptTotalsSuspended(Dialect dialect) {
 
 QStringList keptTotalsRemade(Dialect dialect) {
     QStringList statements = keptTotalsSuspended(dialect);
-    statements << QStringLiteral("drop table if exists %1").arg(QString::fromUtf8(keptTotalsTable))
-               << keptTotalsTableStatement(dialect);
+    for (const KeptTable& kept : keptTables)
+        statements << QStringLiteral("drop table if exists %1").arg(kept.table()) << kept.create(dialect);
     for (const KeptTotalsTrigger& trigger : keptTotalsTriggers)
         statements << (dialect == Dialect::Postgres ? serverTrigger(trigger) : embeddedTrigger(trigger));
-    return statements << keptTotalsFill();
+    for (const KeptTable& kept : keptTables)
+        statements << kept.fill();
+    return statements;
+}
+
+QStringList keptTotalsTables() {
+    QStringList names;
+    for (const KeptTable& kept : keptTables)
+        names << kept.table();
+    return names;
 }
 
 QString keptTotalsDisagreement() {
-    const QString key = QString::fromUtf8(keptTotalsKey).arg(QString());
-    const QString fromJournal =
-        QStringLiteral("select coalesce(银行账户,'') as 银行账户, coalesce(日期,'') as 日期, "
-                       "count(*) as 行数, coalesce(sum(金额),0) as 金额 from 应收款还款记录 group by %1")
-            .arg(key);
-    const QString kept =
-        QStringLiteral("select 银行账户, 日期, 行数, 金额 from %1").arg(QString::fromUtf8(keptTotalsTable));
-    return QStringLiteral("select '日记账' as 来源, a.* from (%1 except %2) as a union all "
-                          "select '保存的合计' as 来源, b.* from (%2 except %1) as b")
-        .arg(fromJournal, kept);
+    QStringList sides;
+    for (const KeptTable& kept : keptTables)
+        sides << kept.disagreement();
+    return sides.join(QStringLiteral(" union all "));
 }
 
 QStringList serverSchemaDropped() {
     QStringList statements;
-    QStringList tables = tableNames();
-    tables << QString::fromLatin1(serverMarkTable) << QString::fromUtf8(keptTotalsTable);
+    QStringList tables = tableNames() + keptTotalsTables();
+    tables << QString::fromLatin1(serverMarkTable);
     for (const QString& table : std::as_const(tables))
         statements << QStringLiteral("drop table if exists %1").arg(table);
     return statements

@@ -30,9 +30,11 @@ bool isLedger(QSqlDatabase& db);
 // to date is left untouched.
 void upgrade(QSqlDatabase& db);
 
-// Each account's row count and amount sum per day of the journal, kept exact by triggers on the journal. Rows
-// with an empty or missing account or date are counted under ''.
-constexpr const char* keptTotalsTable = "qandrel_账户日结";
+// Each account's row count and amount sum per day of the journal, and per account, kept exact by triggers on the
+// journal. Rows with an empty or missing account or date are counted under ''.
+constexpr const char* keptDailyTotalsTable = "qandrel_账户日结";
+constexpr const char* keptBalancesTable = "qandrel_账户结存";
+QStringList keptTotalsTables();
 // The version that brought the kept totals.
 constexpr int keptTotalsSince = 5;
 // For a bulk load of the journal: the statements that take the triggers off, and those that put them back and
@@ -41,8 +43,8 @@ constexpr int keptTotalsSince = 5;
 QStringList keptTotalsSuspended(Dialect dialect);
 QStringList keptTotalsRemade(Dialect dialect);
 
-// The rows where the kept totals and the journal disagree: 来源 (日记账 or 保存的合计), 银行账户, 日期, 行数, 金额 of a
-// figure found on that side only. None in a sound ledger.
+// The rows where the kept totals and the journal disagree: 合计 (the kept table), 来源 (日记账 or 保存的合计),
+// 银行账户, 日期, 行数, 金额 of a figure found on that side only. None in a sound ledger.
 QString keptTotalsDisagreement();
 
 // Takes away everything a new server ledger's schema made, from a database that was empty before it.

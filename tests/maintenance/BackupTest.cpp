@@ -362,8 +362,9 @@ TEST_F(Backup, ARestoredLedgerKeepsItsJournalTotalsFromItsOwnRows) {
                                             "'2026-03-01', 1000000), ('工行', '2026-03-02', 20000)"));
     const QString chosen = path(QStringLiteral("totals.bak"));
     maintenance::backupLedger(chosen);
-    execute(chosen, QStringLiteral("update %1 set 金额 = 金额 + 1; drop trigger qandrel_日记账_删除")
-                        .arg(QString::fromUtf8(store::Schema::keptTotalsTable)));
+    execute(chosen, QStringLiteral("update %1 set 金额 = 金额 + 1; delete from %2; drop trigger qandrel_日记账_删除")
+                        .arg(QString::fromUtf8(store::Schema::keptDailyTotalsTable),
+                             QString::fromUtf8(store::Schema::keptBalancesTable)));
 
     const auto result = maintenance::restoreLedger(chosen, ledger(), {});
     ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();

@@ -21,7 +21,7 @@ protected:
     QStringList kept() const {
         return column(QStringLiteral("select 银行账户 || '|' || 日期 || '|' || 行数 || '|' || 金额 from %1 order by "
                                      "银行账户, 日期")
-                          .arg(QString::fromUtf8(store::Schema::keptTotalsTable)));
+                          .arg(QString::fromUtf8(store::Schema::keptDailyTotalsTable)));
     }
 };
 
@@ -32,7 +32,8 @@ struct JournalWrite {
 };
 
 const JournalWrite writes[] = {
-    {"Added", "insert into 应收款还款记录 (银行账户, 日期, 金额) values ('工行', '2026-03-01', 1)",
+    {"Added",
+     "insert into 应收款还款记录 (银行账户, 日期, 金额) values ('工行', '2026-03-01', 1)",
      {"工行|2026-03-01|2|5000001", "现金账户|2026-03-01|2|750000", "现金账户|2026-03-02|1|75000"}},
     // A missing account, date or amount counts as the empty one, as the lists' empty item finds both.
     {"MissingAccountDateAndAmount",
@@ -40,16 +41,19 @@ const JournalWrite writes[] = {
      "('工行', null, 30), ('工行', '2026-03-01', null)",
      {"|2026-03-01|2|30", "工行||1|30", "工行|2026-03-01|2|5000000", "现金账户|2026-03-01|2|750000",
       "现金账户|2026-03-02|1|75000"}},
-    {"AmountChanged", "update 应收款还款记录 set 金额 = 金额 * 2 where 日期 = '2026-03-01'",
+    {"AmountChanged",
+     "update 应收款还款记录 set 金额 = 金额 * 2 where 日期 = '2026-03-01'",
      {"工行|2026-03-01|1|10000000", "现金账户|2026-03-01|2|1500000", "现金账户|2026-03-02|1|75000"}},
     {"MovedToAnotherAccountAndDay",
      "update 应收款还款记录 set 银行账户 = '工行', 日期 = '2026-03-02' where 金额 = -250000",
      {"工行|2026-03-01|1|5000000", "工行|2026-03-02|1|-250000", "现金账户|2026-03-01|1|1000000",
       "现金账户|2026-03-02|1|75000"}},
-    {"OneOfTwoDeleted", "delete from 应收款还款记录 where 金额 = -250000",
+    {"OneOfTwoDeleted",
+     "delete from 应收款还款记录 where 金额 = -250000",
      {"工行|2026-03-01|1|5000000", "现金账户|2026-03-01|1|1000000", "现金账户|2026-03-02|1|75000"}},
     // A day with no rows left leaves no row behind, so the balances list no account that has none.
-    {"DayEmptied", "delete from 应收款还款记录 where 银行账户 = '工行'",
+    {"DayEmptied",
+     "delete from 应收款还款记录 where 银行账户 = '工行'",
      {"现金账户|2026-03-01|2|750000", "现金账户|2026-03-02|1|75000"}},
     {"EverythingDeleted", "delete from 应收款还款记录", {}},
 };
@@ -86,7 +90,8 @@ TEST_F(KeptTotals, ALedgerFromBeforeGetsThemAtItsOpening) {
     const QStringList before = kept();
     for (const QString& sql : store::Schema::keptTotalsSuspended(store::Dialect::Sqlite))
         execute(sql);
-    execute(QStringLiteral("drop table %1").arg(QString::fromUtf8(store::Schema::keptTotalsTable)));
+    for (const QString& table : store::Schema::keptTotalsTables())
+        execute(QStringLiteral("drop table %1").arg(table));
     execute(QStringLiteral("pragma user_version = %1").arg(store::Schema::keptTotalsSince - 1));
     DM1.ADOConnection1.close();
     DM1.ADOConnection1.open(path("mdb/zhangwu.mdb"));

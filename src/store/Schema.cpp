@@ -110,6 +110,17 @@ const Migration migrations[] = {
          // Lists and grids order by the program's Chinese sort keys, read word by word, on both engines.
          {"drop collation if exists qandrel_chinese", Only::Server},
      }},
+    {6,
+     {
+         // A title click orders a text column by the Chinese sort key of each value, kept here by the program
+         // and compared byte by byte on both engines; the rule names how the keys were made.
+         {"create table if not exists qandrel_sort_keys (name text primary key, sort_key text not null) without rowid",
+          Only::Embedded},
+         {"create table if not exists qandrel_sort_keys "
+          "(name text collate \"C\" primary key, sort_key text collate \"C\" not null)",
+          Only::Server},
+         {"create table if not exists qandrel_sort_key_rule (rule text not null)"},
+     }},
 };
 
 // A table as the engine creates it. The server's text columns compare by code point, as SQLite's do, so a
@@ -162,6 +173,10 @@ QStringList tableNames(int version) {
         if (table.since <= std::max(version, 1))
             names << QString::fromUtf8(table.name);
     return names;
+}
+
+QStringList ownTables() {
+    return {QStringLiteral("qandrel_sort_keys"), QStringLiteral("qandrel_sort_key_rule")};
 }
 
 QStringList columnsOf(const QString& table) {

@@ -429,8 +429,9 @@ QString leaveWalMode(const QString& chosen, const QString& copy) {
 }
 
 // Drops the indexes the program does not make and, in a ledger of this version, makes those it lacks: no
-// upgrade will make them later.
-void keepOnlyOurIndexes(const QString& file, const QStringList& foreignIndexes) {
+// upgrade will make them later. Sort keys are emptied: the program makes them again from the ledger's names
+// rather than trusting a file from elsewhere to order them.
+void tidyRestoredCopy(const QString& file, const QStringList& foreignIndexes) {
     const LedgerSchema& expected = ledgerSchema();
     const QString writing = QStringLiteral("无法整理文件 %1").arg(native(file));
     Handle db;
@@ -440,6 +441,12 @@ void keepOnlyOurIndexes(const QString& file, const QStringList& foreignIndexes) 
     QStringList statements;
     for (const QString& name : foreignIndexes)
         statements << QStringLiteral("drop index \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\"")));
+    // Only when there are any: a copy is best used as it came.
+    if (!rows(db.db, QStringLiteral("select name from sqlite_master where type='table' and name='qandrel_sort_keys'"),
+              writing)
+             .isEmpty() &&
+        rows(db.db, QStringLiteral("select count(*) from qandrel_sort_keys"), writing).value(0).toInt() > 0)
+        statements << QStringLiteral("delete from qandrel_sort_keys");
     if (rows(db.db, QStringLiteral("pragma user_version"), writing).value(0).toInt() == store::Schema::userVersion) {
         QStringList present = rows(db.db, QStringLiteral("select name from sqlite_master where type='index'"), writing);
         for (const QString& name : foreignIndexes)
@@ -670,7 +677,7 @@ RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const 
         else
             result.check = checkLedgerFile(incoming, keepGoing);
         if (result.check.outcome == FileCheck::Outcome::Sound)
-            keepOnlyOurIndexes(incoming, result.check.foreignIndexes);
+            tidyRestoredCopy(incoming, result.check.foreignIndexes);
     } catch (const SourceUnreadable& error) {
         result.check = refuse(error.message());
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "store/LedgerCopy.h"
 
 #include "store/Schema.h"
+#include "store/SortKeys.h"
 
 #include <QMap>
 
@@ -37,6 +38,8 @@ void copyLedger(Connection& from, Connection& to) {
     from.readTransaction([&] {
         const QMap<QString, QString> expected = figuresOf(from);
         to.transaction([&] {
+            // The keys of the names replaced go with them; the copy's names get theirs when first sorted.
+            SortKeys::clear(to);
             for (const QString& table : Schema::tableNames()) {
                 const QStringList columns = Schema::columnsOf(table);
                 to.run(Statement(QStringLiteral("delete from ") + table));
@@ -87,7 +90,7 @@ void copyLedgerToEmptyServer(Connection& from, const ServerLocation& server) {
         // Only the tables this copy made: the database was empty before.
         try {
             target.transaction([&] {
-                QStringList tables = Schema::tableNames();
+                QStringList tables = Schema::tableNames() + Schema::ownTables();
                 tables << QString::fromLatin1(Schema::serverMarkTable);
                 for (const QString& table : std::as_const(tables))
                     target.run(Statement(QStringLiteral("drop table if exists %1").arg(table)));

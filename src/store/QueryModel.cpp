@@ -275,9 +275,10 @@ QString QueryModel::orderClause(bool withRowid) const {
                              ? (server ? QStringLiteral(" asc nulls first") : QStringLiteral(" asc"))
                              : (server ? QStringLiteral(" desc nulls last") : QStringLiteral(" desc")));
     }
-    // Rows of equal keys keep one fixed order, so every page and every export agree.
+    // Rows of equal keys keep one fixed order, so every page and every export agree. The plus keeps SQLite from
+    // reading the whole table through a non-covering index for the sake of this last term: three times slower.
     if (withRowid)
-        terms << QStringLiteral("qandrel_rows.") + quoted(rowidColumn);
+        terms << QStringLiteral("+qandrel_rows.") + quoted(rowidColumn);
     return terms.join(u',');
 }
 

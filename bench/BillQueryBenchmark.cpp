@@ -3,11 +3,16 @@
 //   billquery_bench [--benchmark_...]   (the ledger is written once to $QANDREL_BENCH_LEDGER or /tmp/qandrel-bench)
 // For every filter combination: the query command until the first rows and the footer are painted, beside the
 // SQLite C API's time for the same work (the first page of the ordered statement plus the count and sum over
-// it); and a sort on a title click, beside SQLite's time to step through the statement in that order.
+// it); and a sort on a title click, beside SQLite's time to step through the statement in that order. The
+// settlement history's and the cash-book report's filters: their grid query opening on the statement and
+// reading its first page, beside the same figure of SQLite.
 // QANDREL_BENCH_TRY_INDEXES=1 adds candidate indexes for the run and drops them again at its end.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
+#include "ledger/Settlement.h"
 #include "reports/BillStatements.h"
+#include "reports/CashBookStatements.h"
+#include "reports/HistoryStatements.h"
 #include "reports/MovementStatements.h"
 #include "reports/Tzhangdanchaxun.h"
 #include "reports/Tzhichubaobiao.h"
@@ -94,11 +99,12 @@ QString withoutOrder(const QString& sql) {
 
 // SQLite's own time for what the grid shows first: the first page of the ordered statement, then the row count
 // and amount sum over the whole result.
-double sqliteFirstPage(const store::Statement& statement) {
+double sqliteFirstPage(const store::Statement& statement, const QString& amountColumn = QStringLiteral("金额")) {
     return bestOfThree([&] {
         Raw page(statement.sqliteText(), statement.bindings());
         page.step(store::QueryModel::rowsPerPage);
-        Raw footer(QStringLiteral("select count(*), sum(金额) from (%1)").arg(withoutOrder(statement.sqliteText())),
+        Raw footer(QStringLiteral("select count(*), sum(%1) from (%2)")
+                       .arg(amountColumn, withoutOrder(statement.sqliteText())),
                    statement.bindings());
         footer.step();
     });
@@ -116,9 +122,8 @@ double sqliteSorted(const store::Statement& statement, const QString& field) {
 
 void printPlan(const char* what, const store::Statement& statement) {
     std::printf("%s\n  %s\n", what, statement.jetText().toUtf8().constData());
-    for (const QString& sql :
-         {statement.sqliteText(),
-          QStringLiteral("select count(*), sum(金额) from (%1)").arg(withoutOrder(statement.sqliteText()))}) {
+    for (const QString& sql : {statement.sqliteText(),
+                               QStringLiteral("select count(*) from (%1)").arg(withoutOrder(statement.sqliteText()))}) {
         Raw plan(QStringLiteral("explain query plan ") + sql, statement.bindings());
         std::printf("  plan of: %s\n", sql.toUtf8().constData());
         for (const QString& line : plan.plan())
@@ -265,7 +270,83 @@ void billSort(benchmark::State& state, int which) {
     state.counters["rows"] = DM1.ADOQuery6.rowCount();
 }
 
+// A grid query opened on `statement` and its first page read, as a grid shows it.
+void gridFirstPage(benchmark::State& state, const std::string& label, const store::Statement& statement,
+                   const char* amountColumn) {
+    store::QueryModel model(DM1.ADOConnection1);
+    const double engine = sqliteFirstPage(statement, QString::fromUtf8(amountColumn));
+    double total = 0;
+    for (auto _ : state) {
+        model.close();
+        const double ms = milliseconds([&] {
+            model.open(statement);
+            for (int row = 0; row < std::min(model.rowCount(), store::QueryModel::rowsPerPage); ++row)
+                for (int column = 0; column < model.columnCount(); ++column)
+                    benchmark::DoNotOptimize(model.data(model.index(row, column)));
+        });
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+    }
+    state.counters["sqlite_ms"] = engine;
+    state.counters["ratio"] = total / double(state.iterations()) / engine;
+    state.counters["rows"] = model.rowCount();
+    firstPages[label] = {total / double(state.iterations()), engine, statement};
+}
+
+// History filters by bit: 8 account, 4 branch, 2 merchant, 1 dates.
+std::string historyLabel(int mask) {
+    std::string label;
+    for (const auto& [bit, letter] : {std::pair{8, 'A'}, {4, 'B'}, {2, 'M'}, {1, 'D'}})
+        label += (mask & bit) ? letter : '-';
+    return label;
+}
+
+void historyFirstPage(benchmark::State& state, int mask) {
+    reports::HistoryFilter filter;
+    if (mask & 8)
+        filter.account = account;
+    if (mask & 4)
+        filter.branch = branch;
+    if (mask & 2)
+        filter.merchant = merchant;
+    if (mask & 1)
+        filter.dates = ui::DateRange{from, to};
+    gridFirstPage(state, "history " + historyLabel(mask),
+                  reports::settlementHistoryStatement(ledger::receivables(), filter), "金额");
+}
+
+// Cash-book filters by bit: 16 account, 8 branch, 4 person, 2 description, 1 dates.
+std::string cashBookLabel(int mask) {
+    std::string label;
+    for (const auto& [bit, letter] : {std::pair{16, 'A'}, {8, 'B'}, {4, 'P'}, {2, 'S'}, {1, 'D'}})
+        label += (mask & bit) ? letter : '-';
+    return label;
+}
+
+void cashBookFirstPage(benchmark::State& state, int mask) {
+    reports::CashBookFilter filter;
+    if (mask & 16)
+        filter.account = account;
+    if (mask & 8)
+        filter.branch = branch;
+    if (mask & 4)
+        filter.person = QStringLiteral("提款人7");
+    if (mask & 2)
+        filter.description = QStringLiteral("支出17");
+    if (mask & 1)
+        filter.dates = ui::DateRange{from, to};
+    gridFirstPage(state, "cash book " + cashBookLabel(mask), reports::cashBookStatement(filter), "支出金额");
+}
+
 void registerAll(const std::string& suffix) {
+    for (int mask = 0; mask < 16; ++mask)
+        bench::timed(benchmark::RegisterBenchmark(("history/" + historyLabel(mask) + "/first_page" + suffix).c_str(),
+                                                  historyFirstPage, mask),
+                     5);
+    for (int mask = 0; mask < 32; ++mask)
+        bench::timed(benchmark::RegisterBenchmark(("cashbook/" + cashBookLabel(mask) + "/first_page" + suffix).c_str(),
+                                                  cashBookFirstPage, mask),
+                     5);
     for (int mask = 0; mask < 32; ++mask)
         bench::timed(benchmark::RegisterBenchmark(("movement/" + movementLabel(mask) + "/first_page" + suffix).c_str(),
                                                   movementFirstPage, mask),

@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "output/GridExporter.h"
+#include "store/SortKeys.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
 
@@ -98,6 +99,22 @@ void sortBy(benchmark::State& state, const char* field) {
         });
 }
 
+// Text sorts in Chinese order by the ledger's sort keys of its values; with `keysForgotten` the click also makes
+// every key first, as the first sort of a column after an upgrade does.
+void sortByText(benchmark::State& state, const char* field, Qt::SortOrder order, bool keysForgotten) {
+    measure(
+        state, sortedBy(field) + (order == Qt::DescendingOrder ? QStringLiteral(" desc") : QString()),
+        [keysForgotten] {
+            journal->open();
+            if (keysForgotten)
+                store::SortKeys::clear(DM1.ADOConnection1);
+        },
+        [field, order] {
+            DM1.ADOQuery14.sortBy({{QString::fromUtf8(field), order}});
+            journal->show();
+        });
+}
+
 void exportAll(benchmark::State& state, output::ExportFormat format) {
     const QString fileName = bench::ledgerFolder() + "/export." + output::extensionOf(format);
     measure(
@@ -132,6 +149,12 @@ int main(int argc, char** argv) {
     bench::timed(benchmark::RegisterBenchmark("scroll_to_last_row", lastRow), 5);
     bench::timed(benchmark::RegisterBenchmark("sort_by_amount", sortBy, "金额"), 3);
     bench::timed(benchmark::RegisterBenchmark("sort_by_date", sortBy, "日期"), 3);
+    bench::timed(
+        benchmark::RegisterBenchmark("sort_by_merchant_first_click", sortByText, "商家", Qt::AscendingOrder, true), 1);
+    bench::timed(benchmark::RegisterBenchmark("sort_by_merchant", sortByText, "商家", Qt::AscendingOrder, false), 3);
+    bench::timed(
+        benchmark::RegisterBenchmark("sort_by_merchant_descending", sortByText, "商家", Qt::DescendingOrder, false), 3);
+    bench::timed(benchmark::RegisterBenchmark("sort_by_description", sortByText, "说明", Qt::AscendingOrder, false), 3);
     bench::timed(benchmark::RegisterBenchmark("read_rows_for_export", readRows), 1);
     bench::timed(benchmark::RegisterBenchmark("export_csv", exportAll, output::ExportFormat::Csv), 1);
     bench::timed(benchmark::RegisterBenchmark("export_xlsx", exportAll, output::ExportFormat::Xlsx), 1);

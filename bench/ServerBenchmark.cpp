@@ -764,6 +764,7 @@ int runAgainst(const ServerSetting& setting, int argc, char** argv) {
         bench::timed(benchmark::RegisterBenchmark("server_first_page_with_footers", firstPageWithFooters), 5);
         bench::timed(benchmark::RegisterBenchmark("server_sort_by_amount", sortBy, "金额"), 3);
         bench::timed(benchmark::RegisterBenchmark("server_sort_by_date", sortBy, "日期"), 3);
+        bench::timed(benchmark::RegisterBenchmark("server_sort_by_merchant", sortBy, "商家"), 3);
         bench::timed(benchmark::RegisterBenchmark("server_read_for_export", readForExport), 2);
         bench::timed(benchmark::RegisterBenchmark("server_cash_booking", cashBooking), 20);
         bench::timed(benchmark::RegisterBenchmark("server_settlement", settlement), 20);

@@ -455,7 +455,9 @@ bool keptTotalsSound(sqlite3* db, const QString& failure) {
 }
 
 // Drops the indexes the program does not make and, in a ledger of this version, makes those it lacks: no
-// upgrade will make them later. Kept totals that are missing or do not add up are made afresh.
+// upgrade will make them later. Kept totals that are missing or do not add up are made afresh. Sort keys are
+// emptied: the program makes them again from the ledger's names rather than trusting a file from elsewhere to
+// order them.
 void tidyRestoredCopy(const QString& file, const QStringList& foreignIndexes) {
     const LedgerSchema& expected = ledgerSchema();
     const QString writing = QStringLiteral("无法整理文件 %1").arg(native(file));
@@ -466,6 +468,12 @@ void tidyRestoredCopy(const QString& file, const QStringList& foreignIndexes) {
     QStringList statements;
     for (const QString& name : foreignIndexes)
         statements << QStringLiteral("drop index \"%1\"").arg(QString(name).replace(u'"', QStringLiteral("\"\"")));
+    // Only when there are any: a copy is best used as it came.
+    if (!rows(db.db, QStringLiteral("select name from sqlite_master where type='table' and name='qandrel_sort_keys'"),
+              writing)
+             .isEmpty() &&
+        rows(db.db, QStringLiteral("select count(*) from qandrel_sort_keys"), writing).value(0).toInt() > 0)
+        statements << QStringLiteral("delete from qandrel_sort_keys");
     const int version = rows(db.db, QStringLiteral("pragma user_version"), writing).value(0).toInt();
     if (version == store::Schema::userVersion) {
         QStringList present = rows(db.db, QStringLiteral("select name from sqlite_master where type='index'"), writing);

@@ -1,5 +1,6 @@
 #include "maintenance/HistoryDeletion.h"
 
+#include "store/SortKeys.h"
 #include "store/TDM1.h"
 
 namespace maintenance {
@@ -91,6 +92,8 @@ void deleteHistoryBefore(QDate day) {
             q.execSql();
         }
         q.close();
+        // The keys of names only the deleted rows held would keep them in the ledger; the rest are made again.
+        store::SortKeys::clear(DM1.ADOConnection1);
     });
 }
 

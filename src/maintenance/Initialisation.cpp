@@ -1,5 +1,6 @@
 #include "maintenance/Initialisation.h"
 
+#include "store/SortKeys.h"
 #include "store/TDM1.h"
 
 namespace maintenance {
@@ -30,6 +31,8 @@ void initialiseLedger() {
             q.execSql();
         }
         q.close();
+        // Nothing of the old books stays behind, not even the sort keys of their names.
+        store::SortKeys::clear(store::DM1.ADOConnection1);
     });
 }
 

@@ -52,6 +52,11 @@ QByteArray chineseSortKey(const QString& name) {
     return key;
 }
 
+QString chineseSortKeyRule() {
+    // The first number goes up whenever chineseSortKey lays its keys out differently.
+    return QStringLiteral("1-%1").arg(readingsFingerprint(), 16, 16, QLatin1Char('0'));
+}
+
 int compareChinese(QStringView a, QStringView b) {
     const int order = chineseSortKey(a.toString()).compare(chineseSortKey(b.toString()));
     return order < 0 ? -1 : order > 0 ? 1 : 0;

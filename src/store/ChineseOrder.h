@@ -17,5 +17,8 @@ QStringList sortedChinese(QStringList names, Qt::SortOrder order = Qt::Ascending
 // The same order as bytes: two names compare as their keys do byte by byte, so a key kept beside a name sorts
 // alike in SQLite and in the server's "C" collation. ASCII only.
 QByteArray chineseSortKey(const QString& name);
+// Names the rule chineseSortKey follows, its layout and the readings it reads names by: keys kept under
+// another rule must be made again.
+QString chineseSortKeyRule();
 
 } // namespace store

@@ -1,6 +1,7 @@
 #include "store/LedgerCopy.h"
 
 #include "store/Schema.h"
+#include "store/SortKeys.h"
 
 #include <QMap>
 
@@ -41,6 +42,8 @@ void copyLedger(Connection& from, Connection& to) {
             // the end instead.
             for (const QString& sql : Schema::keptTotalsSuspended(to.dialect()))
                 to.run(Statement(sql));
+            // The keys of the names replaced go with them; the copy's names get theirs when first sorted.
+            SortKeys::clear(to);
             for (const QString& table : Schema::tableNames()) {
                 const QStringList columns = Schema::columnsOf(table);
                 to.run(Statement(QStringLiteral("delete from ") + table));

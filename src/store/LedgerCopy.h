@@ -5,7 +5,8 @@
 namespace store {
 
 // Copies every row of the ledger's tables from one open ledger into another, whatever their kinds: the
-// target's rows (a new ledger's seed rows) are replaced. The source is read as one consistent snapshot and
+// target's rows (a new ledger's seed rows) are replaced. The target's sort keys go with the names they
+// were made for; the program's own tables are never copied. The source is read as one consistent snapshot and
 // the target written in one transaction; before that commits, each table's row count and each account's
 // balance are compared, and any difference throws DbError with the target left as it was.
 void copyLedger(Connection& from, Connection& to);

@@ -50,6 +50,10 @@ QStringList pinyinReadings(char32_t character) {
     return readings;
 }
 
+std::uint64_t readingsFingerprint() {
+    return pinyin_table::fingerprint;
+}
+
 namespace {
 
 // The words read otherwise, by their characters; the longest is tried first.

@@ -12,6 +12,9 @@ namespace store {
 // first; empty for any other character.
 QStringList pinyinReadings(char32_t character);
 
+// Changes whenever the readings of the table above or of the words do.
+std::uint64_t readingsFingerprint();
+
 // The reading each character of `name` takes there, one per UCS-4 character: within a word read otherwise than
 // customarily (银行 yin hang, 厦门 xia men, 重庆 chong qing) the word's, else the customary one; empty for a
 // character that is not Han.

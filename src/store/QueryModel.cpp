@@ -2,6 +2,7 @@
 
 #include "store/DbError.h"
 #include "store/ErrorText.h"
+#include "store/SortKeys.h"
 #include "store/TDM1.h"
 
 #include <QRegularExpression>
@@ -193,11 +194,16 @@ void QueryModel::open() {
                         [this](const SortKey& key) { return !fields_.contains(key.field); }))
             sortKeys_.clear();
         computeFooterFigures();
+        chinese_.clear();
+        for (const SortKey& key : std::as_const(sortKeys_))
+            chinese_.push_back(ordersInChinese(key.field));
+        addMissingSortKeys();
         if (!sortKeys_.isEmpty() && shape_.table) {
-            const auto ordered = run(connection_,
-                                     QStringLiteral("select %1 from (%2) as qandrel_rows order by %3")
-                                         .arg(quoted(rowidColumn), shape_.unorderedRowidSql, orderClause(true)),
-                                     shape_.bindings);
+            const auto ordered =
+                run(connection_,
+                    QStringLiteral("select qandrel_rows.%1 from %2 order by %3")
+                        .arg(quoted(rowidColumn), sortedRows(shape_.unorderedRowidSql), orderClause(true)),
+                    shape_.bindings);
             sortedRowids_.reserve(std::size_t(rowCount_));
             while (ordered->next())
                 sortedRowids_.push_back(ordered->integer(0));
@@ -248,27 +254,58 @@ void QueryModel::computeFooterFigures() {
     }
 }
 
+bool QueryModel::ordersInChinese(const QString& field) const {
+    // Dates and times are ISO text, whose plain order is their Chinese one too, and an index may serve it.
+    if (isMoneyColumn(field) || field.endsWith(QStringLiteral("日期")) || field.endsWith(QStringLiteral("时间")))
+        return false;
+    // Told by a value rather than by declarations, which SQLite lacks for computed columns: both engines agree.
+    const auto probe = run(connection_,
+                           QStringLiteral("select %1 from (%2) as qandrel_rows where %1 is not null limit 1")
+                               .arg(quoted(field), shape_.unorderedSql),
+                           shape_.bindings);
+    return probe->next() && probe->value(0, false).typeId() == QMetaType::QString;
+}
+
+void QueryModel::addMissingSortKeys() const {
+    for (qsizetype i = 0; i < sortKeys_.size(); ++i)
+        if (chinese_[std::size_t(i)])
+            SortKeys::addMissing(connection_, shape_.unorderedSql, shape_.bindings, sortKeys_[i].field);
+}
+
+QString QueryModel::sortedRows(const QString& sql) const {
+    QString rows = QStringLiteral("(%1) as qandrel_rows").arg(sql);
+    for (qsizetype i = 0; i < sortKeys_.size(); ++i)
+        if (chinese_[std::size_t(i)])
+            rows += SortKeys::joined(QStringLiteral("qandrel_key%1").arg(i),
+                                     QStringLiteral("qandrel_rows.") + quoted(sortKeys_[i].field));
+    return rows;
+}
+
 QString QueryModel::orderClause(bool withRowid) const {
     QStringList terms;
     // NULL comes first in ascending order on both engines, as SQLite has it.
     const bool server = connection_.isServer();
-    for (const SortKey& key : sortKeys_)
-        terms << quoted(key.field) + (key.order == Qt::AscendingOrder
-                                          ? (server ? QStringLiteral(" asc nulls first") : QStringLiteral(" asc"))
-                                          : (server ? QStringLiteral(" desc nulls last") : QStringLiteral(" desc")));
-    // Rows of equal keys keep one fixed order, so every page and every export agree.
+    for (qsizetype i = 0; i < sortKeys_.size(); ++i) {
+        const SortKey& key = sortKeys_[i];
+        const QString term = chinese_[std::size_t(i)] ? QStringLiteral("qandrel_key%1.sort_key").arg(i)
+                                                      : QStringLiteral("qandrel_rows.") + quoted(key.field);
+        terms << term + (key.order == Qt::AscendingOrder
+                             ? (server ? QStringLiteral(" asc nulls first") : QStringLiteral(" asc"))
+                             : (server ? QStringLiteral(" desc nulls last") : QStringLiteral(" desc")));
+    }
+    // Rows of equal keys keep one fixed order, so every page and every export agree. The plus keeps SQLite from
+    // reading the whole table through a non-covering index for the sake of this last term: three times slower.
     if (withRowid)
-        terms << quoted(rowidColumn);
+        terms << QStringLiteral("+qandrel_rows.") + quoted(rowidColumn);
     return terms.join(u',');
 }
 
 QString QueryModel::orderedSql() const {
     if (sortKeys_.isEmpty())
         return shape_.table ? shape_.rowidSql : shape_.sql;
-    if (shape_.table)
-        return QStringLiteral("select * from (%1) as qandrel_rows order by %2")
-            .arg(shape_.unorderedRowidSql, orderClause(true));
-    return QStringLiteral("select * from (%1) as qandrel_rows order by %2").arg(shape_.sql, orderClause(false));
+    const QString sql = shape_.table ? shape_.unorderedRowidSql : shape_.sql;
+    return QStringLiteral("select qandrel_rows.* from %1 order by %2")
+        .arg(sortedRows(sql), orderClause(shape_.table.has_value()));
 }
 
 std::vector<bool> QueryModel::moneyColumns() const {
@@ -460,6 +497,8 @@ void QueryModel::forEachBatch(const QList<int>& fields, const std::function<void
         return;
     const int offset = shape_.table ? 1 : 0;
     const std::vector<bool> money = moneyColumns();
+    // Values written since the sort need their keys too, or their rows would come first.
+    addMissingSortKeys();
     const auto rows = run(connection_, orderedSql(), shape_.bindings);
     auto emptyBatch = [&] { return PackedRows(int(fields.size())); };
     PackedRows batch = emptyBatch();

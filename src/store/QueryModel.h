@@ -106,6 +106,11 @@ private:
 
     Shape shapeOf(const Statement& statement) const;
     QString orderedSql() const;
+    // Whether a title click orders this field in Chinese order: a column of text other than dates and times.
+    bool ordersInChinese(const QString& field) const;
+    void addMissingSortKeys() const;
+    // The result of `sql` as qandrel_rows, with the sort keys of the fields ordered in Chinese joined to it.
+    QString sortedRows(const QString& sql) const;
     QString orderClause(bool withRowid) const;
     const Page& page(int pageIndex) const;
     Page loadPage(int pageIndex) const;
@@ -125,6 +130,8 @@ private:
     bool runAgainWhenOpened_ = false;
     QStringList fields_;
     QList<SortKey> sortKeys_;
+    // Per sort key: ordered by the Chinese sort keys of its values.
+    std::vector<bool> chinese_;
     int rowCount_ = 0;
     std::map<QString, Money> sums_;
     // Rowids in the chosen sort order; empty while the statement's own order applies.

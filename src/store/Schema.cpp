@@ -250,6 +250,17 @@ const Migration migrations[] = {
          {"drop collation if exists qandrel_chinese", Only::Server},
      }},
     {5, {}, keptTotalsMade},
+    {6,
+     {
+         // A title click orders a text column by the Chinese sort key of each value, kept here by the program
+         // and compared byte by byte on both engines; the rule names how the keys were made.
+         {"create table if not exists qandrel_sort_keys (name text primary key, sort_key text not null) without rowid",
+          Only::Embedded},
+         {"create table if not exists qandrel_sort_keys "
+          "(name text collate \"C\" primary key, sort_key text collate \"C\" not null)",
+          Only::Server},
+         {"create table if not exists qandrel_sort_key_rule (rule text not null)"},
+     }},
 };
 
 // A table as the engine creates it. The server's text columns compare by code point, as SQLite's do, so a
@@ -332,7 +343,7 @@ QString keptTotalsDisagreement() {
 
 QStringList serverSchemaDropped() {
     QStringList statements;
-    QStringList tables = tableNames() + keptTotalsTables();
+    QStringList tables = tableNames() + ownTables();
     tables << QString::fromLatin1(serverMarkTable);
     for (const QString& table : std::as_const(tables))
         statements << QStringLiteral("drop table if exists %1").arg(table);
@@ -346,6 +357,11 @@ QStringList tableNames(int version) {
         if (table.since <= std::max(version, 1))
             names << QString::fromUtf8(table.name);
     return names;
+}
+
+QStringList ownTables() {
+    return QStringList{QStringLiteral("qandrel_sort_keys"), QStringLiteral("qandrel_sort_key_rule")} +
+           keptTotalsTables();
 }
 
 QStringList columnsOf(const QString& table) {

@@ -11,10 +11,13 @@ namespace store::Schema {
 // Marks a database as a Qandrel ledger ('QNDL'), so a backup or a server database can be recognised.
 constexpr int applicationId = 0x514E444C;
 // The schema version both kinds of ledger carry: the number of the last migration.
-constexpr int userVersion = 5;
+constexpr int userVersion = 6;
 
 // The tables a ledger of this schema version holds (the first nine are in every one), in their order.
 QStringList tableNames(int version = userVersion);
+// The tables the program keeps for itself beside the ledger's in both kinds (named qandrel_*): what they hold
+// is made again from the ledger's rows, so they are never copied with it.
+QStringList ownTables();
 // The ledger's own columns of a table in their order (no key the server adds); empty for any other name.
 QStringList columnsOf(const QString& table);
 

@@ -3,6 +3,7 @@
 #include "store/Engines.h"
 #include "store/ErrorText.h"
 #include "store/Schema.h"
+#include "store/SortKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,6 +151,7 @@ void Connection::openFile(const QString& path) {
         run(QStringLiteral("rollback"));
         // Indexes added since the ledger was made, in one transaction.
         Schema::upgrade(db_);
+        SortKeys::keepToRule(*this);
     } catch (...) {
         // The grids never saw this handle: they keep what they will run again once a ledger opens.
         release();
@@ -309,6 +311,7 @@ void Connection::connectServer(const ServerLocation& location, bool createWhenEm
                                            .arg(Schema::userVersion));
             });
         }
+        SortKeys::keepToRule(*this);
     } catch (const EmptyServerDatabase&) {
         release();
         throw;

@@ -177,9 +177,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::ofstream out(argv[3]);
-    out << "// Generated from Unihan_Readings.txt by pinyin_table; not edited by hand.\n";
-    out << "namespace pinyin_table {\n";
+    std::ostringstream out;
     out << "constexpr const char* syllables[] = {";
     for (std::size_t i = 0; i < syllables.size(); ++i)
         out << (i % 16 ? " " : "\n    ") << '"' << syllables[i] << "\",";
@@ -205,6 +203,16 @@ int main(int argc, char** argv) {
     for (const auto& [word, readings] : words)
         out << "\n    \"" << word << "\", \"" << readings << "\",";
     out << "\n};\n";
-    out << "} // namespace pinyin_table\n";
-    return out ? 0 : 1;
+
+    // Whatever changes in the tables changes this, so keys made with other readings can be told apart.
+    std::uint64_t fingerprint = 0xcbf29ce484222325; // FNV-1a
+    for (const char byte : out.str())
+        fingerprint = (fingerprint ^ static_cast<unsigned char>(byte)) * 0x100000001b3;
+    std::ofstream file(argv[3]);
+    file << "// Generated from Unihan_Readings.txt by pinyin_table; not edited by hand.\n";
+    file << "namespace pinyin_table {\n";
+    file << out.str();
+    file << "constexpr std::uint64_t fingerprint = 0x" << std::hex << fingerprint << std::dec << ";\n";
+    file << "} // namespace pinyin_table\n";
+    return file ? 0 : 1;
 }

@@ -375,6 +375,23 @@ TEST_F(Backup, ARestoredLedgerKeepsItsJournalTotalsFromItsOwnRows) {
     EXPECT_EQ(testing_support::keptTotalsDifference(), "");
 }
 
+// Sort keys only order names: those of a file from elsewhere, and those of the books it replaces, are not
+// trusted but made again.
+TEST_F(Backup, ARestoredLedgerMakesItsSortKeysAgain) {
+    addReceivables(3, QStringLiteral("2026-03-01"));
+    const QString chosen = path(QStringLiteral("keyed.bak"));
+    maintenance::backupLedger(chosen);
+    execute(chosen, QStringLiteral("insert into qandrel_sort_keys (name, sort_key) values ('甲', '0')"));
+    run(QStringLiteral("insert into qandrel_sort_keys (name, sort_key) values ('乙', '0')"));
+
+    const auto result = maintenance::restoreLedger(chosen, ledger(), {});
+    ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();
+    if (!testing_support::onServer())
+        store::DM1.ADOConnection1.open(ledger());
+    EXPECT_EQ(column(QStringLiteral("select count(*) from qandrel_sort_keys")), QStringList{"0"});
+    EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"3"});
+}
+
 // What is left in mdb/ besides the ledger.
 QStringList besideTheLedger(const QString& ledger) {
     QStringList names = QFileInfo(ledger).dir().entryList(QDir::Files | QDir::Hidden);

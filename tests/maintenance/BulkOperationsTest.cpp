@@ -87,7 +87,9 @@ TEST_F(BulkOperations, HistoryDeletionKeepsTheChosenDayAndThePreviewSaysWhatGoes
     EXPECT_EQ(preview.accounts[1].change, store::Money::fromUnits(-3800000));
     EXPECT_EQ(preview.accounts[1].deletedRows, 2);
 
+    run("insert into qandrel_sort_keys (name, sort_key) values ('乙','x')");
     maintenance::deleteHistoryBefore(cut);
+    EXPECT_EQ(count(QStringLiteral("qandrel_sort_keys")), QStringLiteral("0")) << "a deleted name leaves no key";
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(count(preview.tables[i].name).toLongLong(), before[i].toLongLong() - preview.tables[i].rows)
             << preview.tables[i].name.toStdString();
@@ -180,14 +182,15 @@ TEST_F(BulkOperations, InitialisationLeavesExactlyTheSeedRows) {
     run("insert into 已结账款 (编号,分店,日期,商家,金额,说明,类别) values "
         "('90','总店','2025-12-31','甲',50000,'','应收款')");
     run("insert into 已结账款起点 (日期) values ('2025-06-01')");
+    run("insert into qandrel_sort_keys (name, sort_key) values ('甲','x')");
     maintenance::initialiseLedger();
     EXPECT_EQ(column("select 银行账户 from 银行账户"), QStringList{"现金账户"});
     EXPECT_EQ(column("select 分店名称 from 分店名称"), QStringList{"总店"});
     EXPECT_EQ(column("select 用户名 || '|' || ifnull(密码, 'NULL') || '|' || ([1]+[2]+[3]+[4]+[5]+[6]+[7]+[8]+[9]+[10]+"
                      "[11]+[12]+[13]) from 人员"),
               QStringList{"系统管理员|NULL|13"});
-    for (const char* table :
-         {"商家", "应收款", "应付款", "应收款还款记录", "应付款还款记录", "日常支出记录", "已结账款", "已结账款起点"})
+    for (const char* table : {"商家", "应收款", "应付款", "应收款还款记录", "应付款还款记录", "日常支出记录",
+                              "已结账款", "已结账款起点", "qandrel_sort_keys"})
         EXPECT_EQ(count(QString::fromUtf8(table)), QStringLiteral("0")) << table;
 }
 

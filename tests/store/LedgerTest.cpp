@@ -18,7 +18,7 @@ TEST_F(Ledger, NewFileHoldsNineTablesAndExactlyTheSeedRows) {
     EXPECT_TRUE(QFile::exists(path("mdb/zhangwu.mdb")));
     QStringList tables = column("select name from sqlite_master where type='table' and name not like 'sqlite%'");
     tables.sort();
-    QStringList expected = store::Schema::tableNames() + store::Schema::keptTotalsTables();
+    QStringList expected = store::Schema::tableNames() + store::Schema::ownTables();
     expected.sort();
     EXPECT_EQ(tables, expected);
     EXPECT_EQ(column("select 银行账户 from 银行账户"), QStringList{"现金账户"});

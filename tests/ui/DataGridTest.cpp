@@ -1,6 +1,7 @@
 #include "ui/DataGrid.h"
 #include "LedgerRows.h"
 #include "TestSupport.h"
+#include "store/ChineseOrder.h"
 #include "store/TDM1.h"
 #include "ui/GridFindDialog.h"
 
@@ -154,6 +155,51 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"金额", Qt::AscendingOrder}, {"商家", Qt::DescendingOrder}}},
         ClickCase{"plain_click_starts_over", {{3, plain}, {2, ctrl}, {0, plain}}, {{"日期", Qt::AscendingOrder}}}),
     [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// A title click on a text column orders it as the lists are ordered, on either kind of ledger; rows of one
+// name keep the order they were written in, both ways.
+struct ChineseClickCase {
+    const char* name;
+    int column;
+    int clicks;
+};
+
+class ChineseTitleClickTest : public DataGridTest, public testing::WithParamInterface<ChineseClickCase> {};
+
+TEST_P(ChineseTitleClickTest, TextColumnsSortInTheOrderOfLists) {
+    const QStringList names = {"张", "阿",    "Zebra", "北",  "重庆", "长沙",   "7-11便利店",
+                               "北", "apple", "3号店", "Bob", "张",   "10号店", "＃1"};
+    const auto insert = DM1.ADOConnection1.prepare(
+        QStringLiteral("insert into 应收款 (编号,分店,日期,商家,金额,说明) values (?,?,'2026-03-01',?,?,?)"));
+    for (int i = 0; i < names.size(); ++i)
+        insert->run({i + 1, names[i], names[i], i, names[i]});
+    open(QStringLiteral("select * from 应收款 order by 日期"));
+    grid.show();
+    for (int click = 0; click < GetParam().clicks; ++click)
+        clickTitle(GetParam().column, plain);
+
+    const Qt::SortOrder order = GetParam().clicks == 1 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    const QString field = grid.columns()[GetParam().column].field;
+    ASSERT_EQ(DM1.ADOQuery8.sortKeys(), (QList<SortKey>{{field, order}}));
+    QStringList shown;
+    QList<int> numbers;
+    for (int row = 0; row < DM1.ADOQuery8.rowCount(); ++row) {
+        shown << DM1.ADOQuery8.text(row, field);
+        numbers << DM1.ADOQuery8.value(row, QStringLiteral("编号")).toInt();
+    }
+    EXPECT_EQ(shown, store::sortedChinese(names, order));
+    for (int row = 1; row < shown.size(); ++row) {
+        if (shown[row] == shown[row - 1]) {
+            EXPECT_LT(numbers[row - 1], numbers[row]) << shown[row].toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ChineseTitleClickTest,
+    testing::Values(ChineseClickCase{"merchant_ascending", 2, 1}, ChineseClickCase{"merchant_descending", 2, 2},
+                    ChineseClickCase{"branch_ascending", 1, 1}, ChineseClickCase{"description_descending", 4, 2}),
+    [](const testing::TestParamInfo<ChineseClickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DataGridTest, GridWithoutSortingIgnoresTitleClicks) {
     testing_support::addReceivables(5);

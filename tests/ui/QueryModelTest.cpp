@@ -1,6 +1,7 @@
 #include "store/QueryModel.h"
 #include "LedgerRows.h"
 #include "TestSupport.h"
+#include "store/ChineseOrder.h"
 #include "store/TDM1.h"
 
 #include <QAbstractItemModelTester>
@@ -28,13 +29,15 @@ protected:
         model.setSql(Statement(QStringLiteral("select * from 应收款 order by 商家,日期")));
         model.open();
     }
-    QStringList columnOf(const QString& field) const {
+    QStringList columnOf(const QString& field) const { return columnOf(model, field); }
+    static QStringList columnOf(const QueryModel& model, const QString& field) {
         QStringList values;
         for (int row = 0; row < model.rowCount(); ++row)
             values << model.text(row, field);
         return values;
     }
-    QStringList exportedColumn(const QString& field) const {
+    QStringList exportedColumn(const QString& field) const { return exportedColumn(model, field); }
+    static QStringList exportedColumn(const QueryModel& model, const QString& field) {
         QStringList values;
         const int column = model.fieldIndex(field);
         model.forEachBatch({column}, [&](store::PackedRows&& rows) {
@@ -221,10 +224,12 @@ TEST_P(GridSortTest, SortingReRunsTheStatementInTheChosenOrder) {
         for (const SortKey& key : model.sortKeys()) {
             const QVariant x = model.value(a, key.field);
             const QVariant y = model.value(b, key.field);
+            // Amounts and numbers by size, text in Chinese order.
+            const auto size = [](qint64 a, qint64 b) { return int(a > b) - int(a < b); };
             const int order = x.metaType() == QMetaType::fromType<Money>()
-                                  ? int(x.value<Money>().units() > y.value<Money>().units()) -
-                                        int(x.value<Money>().units() < y.value<Money>().units())
-                                  : QString::compare(x.toString(), y.toString());
+                                  ? size(x.value<Money>().units(), y.value<Money>().units())
+                              : x.typeId() == QMetaType::QString ? store::compareChinese(x.toString(), y.toString())
+                                                                 : size(x.toLongLong(), y.toLongLong());
             if (order != 0)
                 return key.order == Qt::AscendingOrder ? order < 0 : order > 0;
         }
@@ -239,8 +244,50 @@ INSTANTIATE_TEST_SUITE_P(Keys, GridSortTest,
                          testing::Values(SortCase{"amount_descending", {{"金额", Qt::DescendingOrder}}},
                                          SortCase{"merchant_then_amount_descending",
                                                   {{"商家", Qt::AscendingOrder}, {"金额", Qt::DescendingOrder}}},
-                                         SortCase{"date", {{"日期", Qt::AscendingOrder}}}),
+                                         SortCase{"date", {{"日期", Qt::AscendingOrder}}},
+                                         SortCase{"number_descending", {{"编号", Qt::DescendingOrder}}}),
                          [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+
+// Text sorts in the order of lists whether or not the rows carry their table's key, and an export follows,
+// also with names written after the sort.
+struct ChineseSortCase {
+    const char* name;
+    const char* statement;
+    const char* rowTable;
+    Qt::SortOrder order;
+};
+
+class ChineseSortTest : public QueryModelTest, public testing::WithParamInterface<ChineseSortCase> {};
+
+TEST_P(ChineseSortTest, TextComesInTheOrderOfListsAndExportsFollow) {
+    QStringList names = {"张", "阿", "Zebra", "北京", "重庆", "长沙", "7-11便利店", "apple", "3号店", "银行"};
+    const auto insert = DM1.ADOConnection1.prepare(
+        QStringLiteral("insert into 应收款 (分店,日期,商家,金额,说明) values ('总店','2026-03-01',?,1,'')"));
+    for (const QString& name : std::as_const(names))
+        insert->run({name});
+    QueryModel grid(DM1.ADOConnection1);
+    grid.setRowTable(QString::fromUtf8(GetParam().rowTable));
+    grid.open(Statement(QString::fromUtf8(GetParam().statement)));
+    grid.sortBy({{"商家", GetParam().order}});
+    EXPECT_EQ(columnOf(grid, QStringLiteral("商家")), store::sortedChinese(names, GetParam().order));
+
+    for (const QString& name : {QStringLiteral("厦门"), QStringLiteral("Ángel")}) {
+        insert->run({name});
+        names << name;
+    }
+    EXPECT_EQ(exportedColumn(grid, QStringLiteral("商家")), store::sortedChinese(names, GetParam().order));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, ChineseSortTest,
+    testing::Values(
+        ChineseSortCase{"rows_ascending", "select * from 应收款 order by 日期", "应收款", Qt::AscendingOrder},
+        ChineseSortCase{"rows_descending", "select * from 应收款 order by 日期", "应收款", Qt::DescendingOrder},
+        ChineseSortCase{"groups_ascending", "select 商家,sum(金额) as 金额 from 应收款 group by 商家", "",
+                        Qt::AscendingOrder},
+        ChineseSortCase{"groups_descending", "select 商家,sum(金额) as 金额 from 应收款 group by 商家", "",
+                        Qt::DescendingOrder}),
+    [](const testing::TestParamInfo<ChineseSortCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QueryModelTest, DeletedRowLeavesAtOnceAndTheFootersFollow) {
     const qint64 units = testing_support::addReceivables(manyRows);

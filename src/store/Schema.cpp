@@ -192,6 +192,8 @@ QStringList keptTotalsMade(Dialect dialect) {
     return statements + keptTotalsRemade(dialect);
 }
 
+QStringList serverIndexesRemade(Dialect dialect);
+
 const Migration migrations[] = {
     {1,
      {
@@ -261,7 +263,38 @@ const Migration migrations[] = {
           Only::Server},
          {"create table if not exists qandrel_sort_key_rule (rule text not null)"},
      }},
+    // The server's indexes made before now kept NULL last, so none served a list ordered with NULL first.
+    {7, {}, serverIndexesRemade},
 };
+
+QStringList serverIndexesRemade(Dialect dialect) {
+    static const QRegularExpression name(QStringLiteral(R"(^create\s+index\s+(?:if\s+not\s+exists\s+)?(\S+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    if (dialect != Dialect::Postgres)
+        return statements;
+    for (const Migration& migration : migrations)
+        for (const Step& step : migration.steps)
+            if (const auto index = name.match(QString::fromUtf8(step.sql));
+                index.hasMatch() && step.only != Only::Embedded)
+                statements << QStringLiteral("drop index if exists %1").arg(index.captured(1))
+                           << QString::fromUtf8(step.sql);
+    return statements;
+}
+
+// An index as the engine makes it. Lists order with NULL first on both engines; the server's index keeps NULL
+// where the order wants it, so a list can be read along it.
+QString indexForEngine(const QString& sql, Dialect dialect) {
+    static const QRegularExpression index(QStringLiteral(R"(^(create\s+index\s.*?\son\s+\S+\s*)\((.*)\)\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto parts = index.match(sql);
+    if (dialect != Dialect::Postgres || !parts.hasMatch())
+        return sql;
+    QStringList columns;
+    for (const QString& column : parts.captured(2).split(u','))
+        columns << column.trimmed() + QStringLiteral(" nulls first");
+    return parts.captured(1) + u'(' + columns.join(QStringLiteral(", ")) + u')';
+}
 
 // A table as the engine creates it. The server's text columns compare by code point, as SQLite's do, so a
 // plain "order by" gives the same order on both; each server table also gets a row key of its own.
@@ -394,10 +427,10 @@ void migrate(Dialect dialect, int fromVersion, const std::function<void(const QS
                     execute(tableStatement(table, dialect));
         for (const Step& step : migration.steps)
             if (step.only != skipped && (fromVersion > 0 || !step.upgradeOnly))
-                execute(JetSql::toDialect(QString::fromUtf8(step.sql), dialect));
+                execute(JetSql::toDialect(indexForEngine(QString::fromUtf8(step.sql), dialect), dialect));
         if (migration.more)
             for (const QString& statement : migration.more(dialect))
-                execute(JetSql::toDialect(statement, dialect));
+                execute(JetSql::toDialect(indexForEngine(statement, dialect), dialect));
     }
 }
 

@@ -153,6 +153,23 @@ TEST_F(ServerLedger, AnOlderLedgerKeepsPaidOffEntriesFromTheDayOfItsUpgrade) {
     EXPECT_EQ(column("select 商家 from 应收款"), QStringList{"甲"});
 }
 
+// Lists order with NULL first on both engines: the server's indexes keep NULL first too, also those a ledger made
+// before, so a list is read along its index instead of sorting the whole table for its first page.
+TEST_F(ServerLedger, IndexesKeepNullFirstAsTheListsOrderIt) {
+    const store::ServerLocation server = testing_support::testServer();
+    DM1.close();
+    testing_support::runOnServer(
+        server, {QStringLiteral("drop index 日记账_账户日期"),
+                 QStringLiteral("create index 日记账_账户日期 on 应收款还款记录 (银行账户, 日期, 金额)"),
+                 QStringLiteral("update qandrel_ledger set schema_version = 6")});
+    DM1.ADOConnection1.openServer(server);
+    const QString nullFirstColumns = QStringLiteral(
+        "select (length(indexdef) - length(replace(indexdef, 'NULLS FIRST', ''))) / 11 from pg_indexes where "
+        "schemaname = current_schema() and indexname = '%1'");
+    EXPECT_EQ(column(nullFirstColumns.arg(QStringLiteral("日记账_账户日期"))), QStringList{"3"});
+    EXPECT_EQ(column(nullFirstColumns.arg(QStringLiteral("日记账_商家类别日期"))), QStringList{"3"});
+}
+
 // The kept copies of paid-off entries and the day they start travel with a copy, to the server and back.
 TEST_F(ServerLedger, ACopyCarriesThePaidOffEntriesAndTheDayTheirHistoryStarts) {
     const QString keptRows =

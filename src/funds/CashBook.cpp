@@ -18,7 +18,8 @@ qint64 bookCashEntry(const CashBooking& booking) {
     qint64 number = 0;
     store::Query query(DM1.ADOConnection1);
     DM1.transaction([&] {
-        // Taken inside the transaction, so no other write can take the same number in between.
+        // Taken inside the transaction, and one seat at a time, so no other write can take the same number.
+        DM1.ADOConnection1.serialise(QStringLiteral("日常支出记录.ID"));
         query.setSql(Statement(QStringLiteral("select max(id) as 最大编号 from 日常支出记录")));
         query.open();
         number = query.eof() ? 1 : query.integer(QStringLiteral("最大编号")) + 1;

@@ -77,11 +77,24 @@ void requireOneRow(int changedRows, const ChosenEntry& entry) {
             QStringLiteral("账单编号 %1 的记录已不存在，未结账！请刷新后重试。").arg(entry.number.trimmed()));
 }
 
+// The entry must still be as the window showed it: another seat may have settled or changed it since. Read under
+// a row lock, so no other seat changes it before this settlement is saved.
+void requireAsShown(const SettlementSide& side, qint64 number, const ChosenEntry& entry) {
+    store::Query query(DM1.ADOConnection1);
+    query.setSql(Statement(QStringLiteral("select 金额 from %1 where 编号={number} for update").arg(side.entryTable))
+                     .integer("number", number));
+    query.open();
+    requireOneRow(query.eof() ? 0 : 1, entry);
+    if (query.money(QStringLiteral("金额")) != entry.openAmount)
+        throw store::DbError(QStringLiteral("该记录已被其他电脑修改，请刷新后再试"));
+}
+
 } // namespace
 
 void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Settlement& settlement) {
     const qint64 number = entryNumber(entry.number);
     DM1.transaction([&] {
+        requireAsShown(side, number, entry);
         const bool full = settlement.amount == entry.openAmount;
         if (full)
             run(Statement(side.keepStatement).integer("number", number));
@@ -109,6 +122,7 @@ void settleEntries(const SettlementSide& side, const QList<ChosenEntry>& entries
     DM1.transaction([&] {
         for (const ChosenEntry& entry : entries) {
             const qint64 number = entryNumber(entry.number);
+            requireAsShown(side, number, entry);
             run(Statement(side.keepStatement).integer("number", number));
             requireOneRow(run(Statement(side.batchDeleteStatement).integer("number", number)), entry);
             run(Statement(side.batchJournalStatement)

@@ -24,8 +24,9 @@ struct SettlementSide {
 const SettlementSide& receivables();
 const SettlementSide& payables();
 
-// The entry as the settlement window shows it; it is not re-read before settling. Both kinds of settlement
-// journal its merchant and branch trimmed, as the list shows them.
+// The entry as the settlement window shows it. A settlement refuses an entry whose amount is no longer the one
+// shown (another seat settled or changed it); both kinds journal its merchant and branch trimmed, as the list
+// shows them.
 struct ChosenEntry {
     QString number;
     QString branch;

@@ -8,8 +8,15 @@ namespace store {
 // before anything ran. Handlers let it reach the default error display.
 class DbError : public UserError {
 public:
-    explicit DbError(const QString& message)
-        : UserError(message) {}
+    explicit DbError(const QString& message, bool conflict = false)
+        : UserError(message)
+        , conflict_(conflict) {}
+    // The server gave up the transaction for another seat's (serialization failure or deadlock): running it
+    // again may well succeed.
+    bool isConflict() const { return conflict_; }
+
+private:
+    bool conflict_ = false;
 };
 
 // The row a command was about to change is no longer in the ledger (another program on the same file removed

@@ -111,8 +111,10 @@ QString explainedText(FailureCause cause, const QString& text) {
 }
 
 DbError databaseError(const QSqlError& error, Dialect dialect) {
-    if (dialect == Dialect::Postgres)
-        return DbError(explainedText(serverCauseOf(error.nativeErrorCode(), error.text()), error.text()));
+    if (dialect == Dialect::Postgres) {
+        const FailureCause cause = serverCauseOf(error.nativeErrorCode(), error.text());
+        return DbError(explainedText(cause, error.text()), cause == FailureCause::Conflict);
+    }
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return DbError(explainedText(ok ? code : -1, error.text()));

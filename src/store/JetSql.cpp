@@ -137,7 +137,9 @@ QString nullsAsSqlite(const QString& sql) {
 } // namespace
 
 QString toSqlite(const QString& statement) {
-    return common(statement, [](const QString& part) { return part; });
+    // A row lock of the server: the embedded ledger's writing transaction already holds the whole file.
+    static const QRegularExpression forUpdate = word(R"(\s+for\s+update\s*$)");
+    return common(QString(statement).remove(forUpdate), [](const QString& part) { return part; });
 }
 
 QString toPostgres(const QString& statement) {

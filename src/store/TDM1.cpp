@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <sqlite3.h>
 
 namespace store {
@@ -454,14 +456,33 @@ void Connection::rollbackTrans() {
 }
 
 void Connection::transaction(const std::function<void()>& work) {
-    beginTrans();
-    try {
-        work();
-    } catch (...) {
-        rollbackTrans();
-        throw;
+    // The server may give up a transaction for another seat's; the whole of it is run again a few times, each
+    // time from the start, before the user hears of it. A nested one leaves that to the outermost.
+    const int attempts = depth_ == 0 && isServer() ? 4 : 1;
+    for (int attempt = 1;; ++attempt) {
+        beginTrans();
+        try {
+            work();
+        } catch (const DbError& error) {
+            rollbackTrans();
+            if (!error.isConflict() || attempt == attempts)
+                throw;
+            QThread::msleep(QRandomGenerator::global()->bounded(20u, 60u) * unsigned(attempt));
+            continue;
+        } catch (...) {
+            rollbackTrans();
+            throw;
+        }
+        commitTrans();
+        return;
     }
-    commitTrans();
+}
+
+void Connection::serialise(const QString& what) {
+    // The embedded ledger's writing transaction already holds the whole file.
+    if (isServer())
+        run(Statement(QStringLiteral("select pg_advisory_xact_lock(hashtext('{what}'))"))
+                .text(QStringLiteral("what"), what));
 }
 
 void Connection::afterCommit(std::function<void()> step) {

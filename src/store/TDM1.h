@@ -96,6 +96,9 @@ public:
     bool inTransaction() const { return depth_ > 0; }
     // Runs `work` between beginTrans and commitTrans; any exception rolls back and is passed on.
     void transaction(const std::function<void()>& work);
+    // Within a transaction: waits until no other seat's transaction holds `what`, then holds it until this one
+    // ends, so two seats never take the same number from the ledger at once.
+    void serialise(const QString& what);
     // Runs `work` on one consistent snapshot of the ledger, writing nothing.
     void readTransaction(const std::function<void()>& work);
     // Runs `step` once the outermost transaction has committed (at once outside a transaction); dropped when

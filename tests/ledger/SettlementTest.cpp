@@ -6,6 +6,8 @@
 #include "store/DbError.h"
 #include "store/TDM1.h"
 
+#include <functional>
+
 using ledger::ChosenEntry;
 using ledger::Settlement;
 using store::DM1;
@@ -166,6 +168,33 @@ TEST_P(SettlementOperations, AnEntryThatIsGoneIsNotJournalled) {
     EXPECT_THROW(ledger::settleEntry(side(), entry, pay("5")), store::DbError);
     EXPECT_TRUE(journal().isEmpty());
     EXPECT_EQ(entries().size(), 1);
+}
+
+// Another seat settled part of the entry after this window showed it: settling what was shown, in full, in part
+// or in a batch, would take more than is open. Refused, and nothing is written.
+TEST_P(SettlementOperations, AnEntryChangedSinceItWasShownIsRefused) {
+    const ChosenEntry shown = addEntry("甲", "100");
+    testing_support::execute(
+        QStringLiteral("update %1 set 金额 = 金额 - %2 where 编号 = %3").arg(table(), units("60"), shown.number));
+    const QStringList before = entries();
+    const std::function<void()> settlements[] = {
+        [&] { ledger::settleEntry(side(), shown, pay("100")); },
+        [&] { ledger::settleEntry(side(), shown, pay("50")); },
+        [&] {
+            ledger::settleEntries(side(), {shown}, QStringLiteral("银行"), QDate(2026, 3, 4), QStringLiteral("张三"));
+        },
+    };
+    for (const auto& settle : settlements) {
+        try {
+            settle();
+            ADD_FAILURE() << "settled an entry that changed since it was shown";
+        } catch (const store::DbError& error) {
+            EXPECT_EQ(error.message(), QStringLiteral("该记录已被其他电脑修改，请刷新后再试"));
+        }
+    }
+    EXPECT_EQ(entries(), before);
+    EXPECT_TRUE(journal().isEmpty());
+    EXPECT_EQ(column("select count(*) from 已结账款"), QStringList{"0"});
 }
 
 TEST_P(SettlementOperations, QuotesAreStoredAsTyped) {

@@ -153,6 +153,68 @@ TEST_F(ServerLedger, AnOlderLedgerKeepsPaidOffEntriesFromTheDayOfItsUpgrade) {
     EXPECT_EQ(column("select 商家 from 应收款"), QStringList{"甲"});
 }
 
+// The server gives up a transaction for another seat's with a serialization failure or a deadlock: the whole
+// transaction runs again, and is saved once; other failures, and a conflict that keeps coming, reach the user.
+TEST_F(ServerLedger, ATransactionTheServerGaveUpForAnotherSeatsIsRunAgain) {
+    const auto conflictUnless = [](bool lastTime) {
+        DM1.ADOall.setSql(Statement(QStringLiteral("insert into 分店名称 ([分店名称]) values ('东店')")));
+        DM1.ADOall.execSql();
+        if (!lastTime) {
+            DM1.ADOall.setSql(
+                Statement(QStringLiteral("do $$ begin raise exception 'gave up' using errcode = '40001'; end $$")));
+            DM1.ADOall.execSql();
+        }
+    };
+    int attempts = 0;
+    DM1.transaction([&] { conflictUnless(++attempts == 2); });
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(column("select count(*) from 分店名称 where 分店名称='东店'"), QStringList{"1"});
+
+    attempts = 0;
+    try {
+        DM1.transaction([&] {
+            ++attempts;
+            conflictUnless(false);
+        });
+        ADD_FAILURE() << "a conflict that keeps coming was not reported";
+    } catch (const store::DbError& error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("其他电脑正在修改同样的数据")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(attempts, 4);
+
+    attempts = 0;
+    EXPECT_THROW(DM1.transaction([&] {
+        ++attempts;
+        DM1.ADOall.setSql(Statement(QStringLiteral("insert into 没有这张表 values (1)")));
+        DM1.ADOall.execSql();
+    }),
+                 store::DbError);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(column("select count(*) from 分店名称 where 分店名称='东店'"), QStringList{"1"});
+}
+
+// Taking a number from the ledger is one seat at a time: another seat waits until the first one's transaction
+// ends.
+TEST_F(ServerLedger, OneSeatAtATimeTakesANumber) {
+    store::Connection otherSeat;
+    otherSeat.openServer(testing_support::testServer());
+    const auto otherSeatMayTakeIt = [&] {
+        bool free = false;
+        otherSeat.transaction([&] {
+            const auto attempt = otherSeat.run(
+                Statement(QStringLiteral("select pg_try_advisory_xact_lock(hashtext('收据编号')) as 可以")));
+            free = attempt->next() && attempt->value(0, false).toBool();
+        });
+        return free;
+    };
+    DM1.transaction([&] {
+        DM1.ADOConnection1.serialise(QStringLiteral("收据编号"));
+        EXPECT_FALSE(otherSeatMayTakeIt());
+    });
+    EXPECT_TRUE(otherSeatMayTakeIt());
+}
+
 // Lists order with NULL first on both engines: the server's indexes keep NULL first too, also those a ledger made
 // before, so a list is read along its index instead of sorting the whole table for its first page.
 TEST_F(ServerLedger, IndexesKeepNullFirstAsTheListsOrderIt) {

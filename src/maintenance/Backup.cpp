@@ -693,6 +693,7 @@ bool removeLeftovers(const QString& ledger) {
 
 RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const QString& keepReplacedAs,
                             const KeepGoing& keepGoing) {
+    store::DM1.ADOConnection1.requireNoOtherSeat(QStringLiteral("数据恢复"));
     RestoreResult result;
     QDir().mkpath(QFileInfo(ledger).absolutePath());
     // The copy beside the ledger is what gets checked and renamed in, so what was checked is what is used.

@@ -67,6 +67,7 @@ HistoryDeletionPreview previewHistoryDeletion(QDate day) {
 }
 
 void deleteHistoryBefore(QDate day) {
+    DM1.ADOConnection1.requireNoOtherSeat(QStringLiteral("历史数据删除"));
     DM1.transaction([day] {
         store::Query q(DM1.ADOConnection1);
         int deleted = 0;

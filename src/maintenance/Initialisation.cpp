@@ -24,6 +24,7 @@ void initialiseLedger() {
         "insert into 人员([用户名],[1],[2],[3],[4],[5],[6],[7],[8],[9],[10],[11],[12],[13]) "
         "values('系统管理员',true,true,true,true,true,true,true,true,true,true,true,true,true)",
     };
+    store::DM1.ADOConnection1.requireNoOtherSeat(QStringLiteral("数据初始化"));
     store::DM1.transaction([] {
         store::Query q(store::DM1.ADOConnection1);
         for (const char* statement : statements) {

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace store {
@@ -195,15 +196,33 @@ QString connectionCause(const QSqlError& error) {
         .arg(text);
 }
 
+// The key of the lock every seat of a server ledger holds: the object number of the ledger's mark table.
+const char* const ledgerMarkObject = "'qandrel_ledger'::regclass::oid";
+
+// How a seat names itself to the server: the seat, and who is logged in there. The server keeps 63 printable
+// ASCII characters of it, so the name travels percent-encoded, cut after its last whole character that fits.
+QString seatShownAs(const QString& seatName, const QString& operatorName) {
+    QString name = seatName.isEmpty() ? QStringLiteral("Qandrel") : seatName;
+    if (!operatorName.isEmpty())
+        name += QStringLiteral("（%1）").arg(operatorName);
+    QByteArray shown;
+    for (const QChar c : std::as_const(name)) {
+        const QByteArray encoded = QUrl::toPercentEncoding(QString(c));
+        if (shown.size() + encoded.size() > 63)
+            break;
+        shown += encoded;
+    }
+    return QString::fromLatin1(shown);
+}
+
 // Libpq's connection options: values quoted, as they may hold blanks or Chinese.
 QString connectOptions(const ServerLocation& location) {
     auto quotedValue = [](QString value) {
         return u'\'' + value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) + u'\'';
     };
-    const QString seat = location.seatName.isEmpty() ? QStringLiteral("Qandrel") : location.seatName;
     return QStringLiteral("connect_timeout=%1;application_name=%2")
         .arg(Connection::serverTimeoutSeconds)
-        .arg(quotedValue(seat.left(63)));
+        .arg(quotedValue(seatShownAs(location.seatName, {})));
 }
 
 QSqlDatabase addServerDatabase(const ServerLocation& location, const QString& name) {
@@ -314,6 +333,9 @@ void Connection::connectServer(const ServerLocation& location, bool createWhenEm
             });
         }
         SortKeys::keepToRule(*this);
+        // Every seat holds a shared lock named by this ledger's mark for as long as it is connected: the other
+        // seats of the same ledger are found by it, and no other program's connections or ledgers are.
+        execute(QStringLiteral("select pg_advisory_lock_shared(%1::bigint)").arg(QLatin1String(ledgerMarkObject)));
     } catch (const EmptyServerDatabase&) {
         release();
         throw;
@@ -476,6 +498,34 @@ void Connection::transaction(const std::function<void()>& work) {
         commitTrans();
         return;
     }
+}
+
+void Connection::announce(const QString& operatorName) {
+    if (isServer())
+        run(Statement(QStringLiteral("select set_config('application_name', '{name}', 'off'::boolean)"))
+                .text(QStringLiteral("name"), seatShownAs(server_.seatName, operatorName)));
+}
+
+QStringList Connection::otherSeats() {
+    QStringList seats;
+    if (!isServer())
+        return seats;
+    const auto others = run(Statement(
+        QStringLiteral("select a.application_name as 名称 from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+                       "where l.locktype = 'advisory' and l.classid = 0 and l.objid = %1 and l.objsubid = 1 and "
+                       "l.pid <> pg_backend_pid() order by a.backend_start")
+            .arg(QLatin1String(ledgerMarkObject))));
+    while (others->next()) {
+        const QString seat = QUrl::fromPercentEncoding(others->value(0, false).toString().toLatin1());
+        seats << (seat.isEmpty() ? QStringLiteral("（未具名的电脑）") : seat);
+    }
+    return seats;
+}
+
+void Connection::requireNoOtherSeat(const QString& work) {
+    if (const QStringList seats = otherSeats(); !seats.isEmpty())
+        throw DbError(QStringLiteral("其他电脑正在使用这个账本：%1。\n请让这些电脑先退出本程序，再进行%2。")
+                          .arg(seats.join(QStringLiteral("、")), work));
 }
 
 void Connection::serialise(const QString& what) {

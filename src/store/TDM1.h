@@ -96,6 +96,13 @@ public:
     bool inTransaction() const { return depth_ > 0; }
     // Runs `work` between beginTrans and commitTrans; any exception rolls back and is passed on.
     void transaction(const std::function<void()>& work);
+    // Tells the server who is logged in on this seat, for the other seats' list.
+    void announce(const QString& operatorName);
+    // The other connections to this server ledger, each as its seat names itself ("柜台（张三）"); none for a
+    // ledger file, which the one-copy-per-computer rule keeps to one program.
+    QStringList otherSeats();
+    // Refuses `work` (a restore, say), naming the other seats, while any is connected.
+    void requireNoOtherSeat(const QString& work);
     // Within a transaction: waits until no other seat's transaction holds `what`, then holds it until this one
     // ends, so two seats never take the same number from the ledger at once.
     void serialise(const QString& what);

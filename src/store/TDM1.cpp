@@ -523,7 +523,14 @@ QStringList Connection::otherSeats() {
 }
 
 void Connection::requireNoOtherSeat(const QString& work) {
-    if (const QStringList seats = otherSeats(); !seats.isEmpty())
+    // A connection just closed (a seat leaving, a check of this program's own) holds its lock until the server
+    // has ended it: a little while is given for that.
+    QStringList seats = otherSeats();
+    for (int wait = 0; wait < 20 && !seats.isEmpty(); ++wait) {
+        QThread::msleep(50);
+        seats = otherSeats();
+    }
+    if (!seats.isEmpty())
         throw DbError(QStringLiteral("其他电脑正在使用这个账本：%1。\n请让这些电脑先退出本程序，再进行%2。")
                           .arg(seats.join(QStringLiteral("、")), work));
 }

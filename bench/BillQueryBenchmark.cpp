@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sqlite3.h>
 
@@ -148,12 +149,19 @@ void choose(QComboBox& list, const QString& value, bool on) {
 reports::Tzhichubaobiao* movements = nullptr;
 reports::Tzhangdanchaxun* bills = nullptr;
 
+// A filter combination as a label: each filter's letter where its bit is set in `mask`, '-' where not. The
+// letters go from the highest bit down.
+std::string filterLabel(int mask, const char* letters) {
+    std::string label;
+    const int count = int(std::strlen(letters));
+    for (int i = 0; i < count; ++i)
+        label += (mask & (1 << (count - 1 - i))) ? letters[i] : '-';
+    return label;
+}
+
 // Movement filters by bit: 16 account, 8 branch, 4 merchant, 2 category, 1 dates.
 std::string movementLabel(int mask) {
-    std::string label;
-    for (const auto& [bit, letter] : {std::pair{16, 'A'}, {8, 'B'}, {4, 'M'}, {2, 'C'}, {1, 'D'}})
-        label += (mask & bit) ? letter : '-';
-    return label;
+    return filterLabel(mask, "ABMCD");
 }
 
 void setMovementFilters(int mask) {
@@ -295,10 +303,7 @@ void gridFirstPage(benchmark::State& state, const std::string& label, const stor
 
 // History filters by bit: 8 account, 4 branch, 2 merchant, 1 dates.
 std::string historyLabel(int mask) {
-    std::string label;
-    for (const auto& [bit, letter] : {std::pair{8, 'A'}, {4, 'B'}, {2, 'M'}, {1, 'D'}})
-        label += (mask & bit) ? letter : '-';
-    return label;
+    return filterLabel(mask, "ABMD");
 }
 
 void historyFirstPage(benchmark::State& state, int mask) {
@@ -317,10 +322,7 @@ void historyFirstPage(benchmark::State& state, int mask) {
 
 // Cash-book filters by bit: 16 account, 8 branch, 4 person, 2 description, 1 dates.
 std::string cashBookLabel(int mask) {
-    std::string label;
-    for (const auto& [bit, letter] : {std::pair{16, 'A'}, {8, 'B'}, {4, 'P'}, {2, 'S'}, {1, 'D'}})
-        label += (mask & bit) ? letter : '-';
-    return label;
+    return filterLabel(mask, "ABPSD");
 }
 
 void cashBookFirstPage(benchmark::State& state, int mask) {

@@ -12,9 +12,9 @@ namespace funds {
 // amounts, ordered by account.
 QString balanceStatement();
 
-// Closes `list` and opens it on the current balances. The grouping over the whole journal runs once: its few
-// rows are kept in a temporary table that the list, its footer, its sorting and its export read, instead of
-// each of them grouping the journal again.
+// Closes `list` and opens it on the current balances, read from the totals the ledger keeps per account, in
+// Chinese order: the few rows go into a temporary table with a sort key beside each account, which the list, its
+// footer, its sorting and its export read.
 void openBalanceList(store::QueryModel& list);
 
 } // namespace funds

@@ -53,6 +53,8 @@ struct Migration {
     std::initializer_list<Step> steps;
     // Statements made for the engine, run after the steps.
     QStringList (*more)(Dialect) = nullptr;
+    // Those statements only for a ledger that existed before this migration: a new one is made right at once.
+    bool moreForUpgradeOnly = false;
 };
 
 // Totals kept by the database beside the journal, so the balances and the journal's footers need not add up a
@@ -264,7 +266,7 @@ const Migration migrations[] = {
          {"create table if not exists qandrel_sort_key_rule (rule text not null)"},
      }},
     // The server's indexes made before now kept NULL last, so none served a list ordered with NULL first.
-    {7, {}, serverIndexesRemade},
+    {7, {}, serverIndexesRemade, true},
 };
 
 QStringList serverIndexesRemade(Dialect dialect) {
@@ -428,7 +430,7 @@ void migrate(Dialect dialect, int fromVersion, const std::function<void(const QS
         for (const Step& step : migration.steps)
             if (step.only != skipped && (fromVersion > 0 || !step.upgradeOnly))
                 execute(JetSql::toDialect(indexForEngine(QString::fromUtf8(step.sql), dialect), dialect));
-        if (migration.more)
+        if (migration.more && (fromVersion > 0 || !migration.moreForUpgradeOnly))
             for (const QString& statement : migration.more(dialect))
                 execute(JetSql::toDialect(indexForEngine(statement, dialect), dialect));
     }

@@ -1,5 +1,6 @@
 #include "access/CurrentOperator.h"
 
+#include "store/OperationLog.h"
 #include "store/TDM1.h"
 #include "ui/Dialogs.h"
 
@@ -18,6 +19,7 @@ const Operator& currentOperator() {
 
 void setCurrentOperator(const Operator& op) {
     current() = op;
+    store::setLoggedOperator(op.name);
     // The other seats see who works here; a server that cannot be told now says so at the next statement.
     try {
         store::DM1.ADOConnection1.announce(op.name);

@@ -1,6 +1,7 @@
 #include "access/Operators.h"
 
 #include "access/Password.h"
+#include "store/OperationLog.h"
 #include "store/TDM1.h"
 #include "store/ChineseOrder.h"
 
@@ -31,13 +32,10 @@ Statement& bindFlags(Statement& statement, const Flags& flags) {
     return statement;
 }
 
-// Every write is a transaction of its own, so a failed commit never leaves one open.
-void execute(const Statement& statement) {
-    DM1.transaction([&] {
-        store::Query query(DM1.ADOConnection1);
-        query.setSql(statement);
-        query.execSql();
-    });
+// Every write is a logged transaction of its own, so a failed commit never leaves one open.
+void execute(const QString& operation, const Statement& statement) {
+    const store::LoggedOperation logged(operation);
+    store::writeLogged(DM1.ADOConnection1, statement);
 }
 
 } // namespace
@@ -90,7 +88,7 @@ void addOperator(const QString& name, const QString& password, const Flags& flag
         "('{name}','{password}','{flag1}','{flag2}','{flag3}','{flag4}','{flag5}','{flag6}','{flag7}','{flag8}',"
         "'{flag9}','{flag10}','{flag11}','{flag12}','{flag13}')"));
     insert.text("name", name).text("password", storedPasswordFor(password));
-    execute(bindFlags(insert, flags));
+    execute(QStringLiteral("操作员新增"), bindFlags(insert, flags));
 }
 
 void modifyOperator(const QString& oldName, const QString& name, const std::optional<QString>& password,
@@ -107,15 +105,17 @@ void modifyOperator(const QString& oldName, const QString& name, const std::opti
     update.text("name", name).text("old name", oldName);
     if (password)
         update.text("password", storedPasswordFor(*password));
-    execute(bindFlags(update, flags));
+    execute(QStringLiteral("操作员修改"), bindFlags(update, flags));
 }
 
 void deleteOperator(const QString& name) {
-    execute(Statement(QStringLiteral("delete 人员 from 人员 where 用户名='{name}'")).text("name", name));
+    execute(QStringLiteral("操作员删除"),
+            Statement(QStringLiteral("delete 人员 from 人员 where 用户名='{name}'")).text("name", name));
 }
 
 void setPassword(const QString& name, const QString& password) {
-    execute(Statement(QStringLiteral("update 人员 set 密码='{new password}' where 用户名='{name}' "))
+    execute(QStringLiteral("密码修改"),
+            Statement(QStringLiteral("update 人员 set 密码='{new password}' where 用户名='{name}' "))
                 .text("new password", storedPasswordFor(password))
                 .text("name", name));
 }
@@ -123,7 +123,8 @@ void setPassword(const QString& name, const QString& password) {
 void upgradeStoredPassword(const QString& name, const QString& oldStored, const QString& typed) {
     if (!needsRehash(oldStored))
         return;
-    execute(Statement(QStringLiteral("update 人员 set 密码='{password}' where 用户名='{name}' and 密码='{old}'"))
+    execute(QStringLiteral("密码加密保存"),
+            Statement(QStringLiteral("update 人员 set 密码='{password}' where 用户名='{name}' and 密码='{old}'"))
                 .text("password", storedPasswordFor(typed))
                 .text("name", name)
                 .text("old", oldStored));

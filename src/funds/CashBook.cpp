@@ -1,5 +1,7 @@
 #include "funds/CashBook.h"
 
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/TDM1.h"
 
 namespace funds {
@@ -17,14 +19,17 @@ qint64 bookCashEntry(const CashBooking& booking) {
     const QString time = booking.at.time().toString(QStringLiteral("HH:mm:ss"));
     qint64 number = 0;
     store::Query query(DM1.ADOConnection1);
+    const store::LoggedOperation operation(QStringLiteral("日常收支"));
     DM1.transaction([&] {
+        store::requireOpenPeriod(DM1.ADOConnection1, day);
         // Taken inside the transaction, and one seat at a time, so no other write can take the same number.
         DM1.ADOConnection1.serialise(QStringLiteral("日常支出记录.ID"));
         query.setSql(Statement(QStringLiteral("select max(id) as 最大编号 from 日常支出记录")));
         query.open();
         number = query.eof() ? 1 : query.integer(QStringLiteral("最大编号")) + 1;
         query.close();
-        query.setSql(
+        store::writeLogged(
+            DM1.ADOConnection1,
             Statement(QStringLiteral("insert into 日常支出记录([分店],[ID],[银行账户],[支出金额],[提款人],[经手人],"
                                      "[支出说明],[日期],[时间]) values ('{branch}',{id},'{account}',{amount},"
                                      "'{person}','{handler}','{description}','{date}','{time}')"))
@@ -37,8 +42,8 @@ qint64 bookCashEntry(const CashBooking& booking) {
                 .text(QStringLiteral("description"), booking.description)
                 .date(QStringLiteral("date"), day)
                 .text(QStringLiteral("time"), time));
-        query.execSql();
-        query.setSql(
+        store::writeLogged(
+            DM1.ADOConnection1,
             Statement(QStringLiteral("insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[金额],"
                                      "[经手人]) values ('{id}','{branch}','日常收支','{account}','{date}',"
                                      "{amount},'{handler}')"))
@@ -48,7 +53,6 @@ qint64 bookCashEntry(const CashBooking& booking) {
                 .date(QStringLiteral("date"), day)
                 .money(QStringLiteral("amount"), amount)
                 .text(QStringLiteral("handler"), booking.handler));
-        query.execSql();
     });
     return number;
 }

@@ -1,5 +1,7 @@
 #include "funds/Transfers.h"
 
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/TDM1.h"
 
 namespace funds {
@@ -12,17 +14,16 @@ void transferBetweenAccounts(const Transfer& transfer) {
         QStringLiteral("insert into 应收款还款记录([类别],[银行账户],[日期],[金额],[说明],[经手人]) values "
                        "('账户间资金转移','{account}','{date}',{amount},'{remark}','{operator}')");
     const std::pair<QString, store::Money> rows[] = {{transfer.to, transfer.amount}, {transfer.from, -transfer.amount}};
-    store::Query query(DM1.ADOConnection1);
+    const store::LoggedOperation operation(QStringLiteral("账户间资金转移"));
     DM1.transaction([&] {
-        for (const auto& [account, amount] : rows) {
-            query.setSql(Statement(insert)
-                             .text(QStringLiteral("account"), account)
-                             .date(QStringLiteral("date"), transfer.day)
-                             .money(QStringLiteral("amount"), amount)
-                             .text(QStringLiteral("remark"), transfer.remark)
-                             .text(QStringLiteral("operator"), transfer.operatorName));
-            query.execSql();
-        }
+        store::requireOpenPeriod(DM1.ADOConnection1, transfer.day);
+        for (const auto& [account, amount] : rows)
+            store::writeLogged(DM1.ADOConnection1, Statement(insert)
+                                                       .text(QStringLiteral("account"), account)
+                                                       .date(QStringLiteral("date"), transfer.day)
+                                                       .money(QStringLiteral("amount"), amount)
+                                                       .text(QStringLiteral("remark"), transfer.remark)
+                                                       .text(QStringLiteral("operator"), transfer.operatorName));
     });
 }
 

@@ -1,6 +1,8 @@
 #include "ledger/Entries.h"
 
 #include "store/DbError.h"
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/TDM1.h"
 
 using store::DM1;
@@ -19,13 +21,13 @@ Statement entryStatement(const char* templateText, const EntryInput& input) {
         .text(QStringLiteral("remark"), input.remark);
 }
 
-// One entry row written in a transaction of its own; its own statement, so no window's result is disturbed.
-void writeOne(const Statement& statement) {
+// One entry row written in a transaction of its own, logged; its own statement, so no window's result is disturbed.
+// A date in the closed period, the entry's old one or its new one, is refused.
+void writeOne(const char* operation, const Statement& statement, QDate day) {
+    const store::LoggedOperation logged(QString::fromUtf8(operation));
     DM1.transaction([&] {
-        store::Query write(DM1.ADOConnection1);
-        write.setSql(statement);
-        write.execSql();
-        if (write.rowsAffected() != 1)
+        store::requireOpenPeriod(DM1.ADOConnection1, day);
+        if (store::writeLogged(DM1.ADOConnection1, statement) != 1)
             throw store::DbError(entryGoneMessage);
     });
 }
@@ -33,7 +35,7 @@ void writeOne(const Statement& statement) {
 } // namespace
 
 void addEntry(const RegisterKind& kind, const EntryInput& input) {
-    writeOne(entryStatement(kind.insertStatement, input));
+    writeOne(kind.entryCaption, entryStatement(kind.insertStatement, input), input.date);
 }
 
 void changeEntry(const RegisterKind& kind, const QString& number, const EntryInput& input) {
@@ -41,7 +43,8 @@ void changeEntry(const RegisterKind& kind, const QString& number, const EntryInp
     const qint64 value = number.toLongLong(&isNumber);
     if (!isNumber)
         throw store::DbError(entryGoneMessage);
-    writeOne(entryStatement(kind.updateStatement, input).integer(QStringLiteral("number"), value));
+    writeOne(kind.changeCaption, entryStatement(kind.updateStatement, input).integer(QStringLiteral("number"), value),
+             input.date);
 }
 
 } // namespace ledger

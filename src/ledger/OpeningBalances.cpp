@@ -1,5 +1,7 @@
 #include "ledger/OpeningBalances.h"
 
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/TDM1.h"
 
 namespace ledger {
@@ -11,21 +13,22 @@ void saveOpeningBalances(store::Money receivables, store::Money payables, const 
                          const QString& operatorName) {
     const QString insert = QStringLiteral("insert into 应收款还款记录([编号],[类别],[银行账户],[日期],[金额],[经手人]) "
                                           "values ('0','{category}','{account}','{today}',{amount},'{operator}')");
+    // Both the pair replaced and the new one are dated rows under the period lock.
+    const store::LoggedOperation operation(QStringLiteral("期初余额"));
     DM1.transaction([&] {
-        store::Query write(DM1.ADOConnection1);
-        write.setSql(Statement(
-            QStringLiteral("delete from 应收款还款记录 where (类别='期初应收款收入') or (类别='期初应付款支出')")));
-        write.execSql();
+        store::requireOpenPeriod(DM1.ADOConnection1, day);
+        store::writeLogged(DM1.ADOConnection1,
+                           Statement(QStringLiteral(
+                               "delete from 应收款还款记录 where (类别='期初应收款收入') or (类别='期初应付款支出')")));
         const std::pair<QString, store::Money> rows[] = {{QStringLiteral("期初应收款收入"), receivables},
                                                          {QStringLiteral("期初应付款支出"), -payables}};
         for (const auto& [category, amount] : rows) {
-            write.setSql(Statement(insert)
-                             .text("category", category)
-                             .text("account", account)
-                             .date("today", day)
-                             .money("amount", amount)
-                             .text("operator", operatorName));
-            write.execSql();
+            store::writeLogged(DM1.ADOConnection1, Statement(insert)
+                                                       .text("category", category)
+                                                       .text("account", account)
+                                                       .date("today", day)
+                                                       .money("amount", amount)
+                                                       .text("operator", operatorName));
         }
     });
 }

@@ -2,6 +2,8 @@
 
 #include "ledger/RegisterForms.h"
 #include "output/ReportPreview.h"
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/TDM1.h"
 #include "ui/AmountEdit.h"
 #include "ui/CaptionButtons.h"
@@ -230,9 +232,13 @@ void RegisterWindow::BitBtn2Click() {
 void RegisterWindow::BitBtn3Click() {
     if (DBGridEh1->currentRow() < 0)
         return;
+    // An entry of the closed period is refused before the questions; the deletion itself checks again.
+    store::requireOpenPeriod(store::DM1.ADOConnection1,
+                             QDate::fromString(DBGridEh1->currentText(QStringLiteral("日期")), Qt::ISODate));
     for (const char* question : kind_.deleteQuestions)
         if (!ui::ask(QString::fromUtf8(question), QStringLiteral("郑重提醒")))
             return;
+    const store::LoggedOperation operation(QString::fromUtf8(kind_.table) + QStringLiteral("删除"));
     DBGridEh1->deleteCurrentRow();
 }
 

@@ -1,6 +1,8 @@
 #include "ledger/Settlement.h"
 
 #include "store/DbError.h"
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/TDM1.h"
 
 namespace ledger {
@@ -61,13 +63,22 @@ qint64 entryNumber(const QString& text) {
     return number;
 }
 
-// Runs one statement of a settlement on a statement of its own, never the shared one a window may be reading;
-// returns the rows it changed.
-int run(const Statement& statement) {
+// Runs one statement of a settlement on a statement of its own, never the shared one a window may be reading, and
+// logs the rows it changed; returns how many. The entry is written under the settlement's date, which the
+// settlement checked against the period lock: an entry of a closed period that is still open can be settled today.
+int run(const Statement& statement, store::LockRule rule = store::LockRule::RowDates) {
+    return int(store::writeLogged(DM1.ADOConnection1, statement, rule));
+}
+
+// The copy of a paid-off entry kept for the aging: the entry's own logged deletion already holds its values.
+void keepCopy(const SettlementSide& side, qint64 number) {
     store::Query query(DM1.ADOConnection1);
-    query.setSql(statement);
+    query.setSql(Statement(side.keepStatement).integer("number", number));
     query.execSql();
-    return query.rowsAffected();
+}
+
+QString operationName(const SettlementSide& side) {
+    return side.entryTable + QStringLiteral("结账");
 }
 
 // A settled entry that is gone (settled elsewhere, deleted meanwhile) must not leave a journal row behind.
@@ -93,17 +104,21 @@ void requireAsShown(const SettlementSide& side, qint64 number, const ChosenEntry
 
 void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Settlement& settlement) {
     const qint64 number = entryNumber(entry.number);
+    const store::LoggedOperation operation(operationName(side));
     DM1.transaction([&] {
+        store::requireOpenPeriod(DM1.ADOConnection1, settlement.date);
         requireAsShown(side, number, entry);
         const bool full = settlement.amount == entry.openAmount;
         if (full)
-            run(Statement(side.keepStatement).integer("number", number));
-        const int changed = full ? run(Statement(side.fullStatement).integer("number", number))
+            keepCopy(side, number);
+        const int changed = full ? run(Statement(side.fullStatement).integer("number", number),
+                                       store::LockRule::CallerChecked)
                                  : run(Statement(side.partialStatement)
                                            .money("amount", settlement.amount)
                                            .text("entry remark", entry.remark)
                                            .text("remark", settlement.remark)
-                                           .integer("number", number));
+                                           .integer("number", number),
+                                       store::LockRule::CallerChecked);
         requireOneRow(changed, entry);
         run(Statement(side.journalStatement)
                 .text("number", entry.number.trimmed())
@@ -119,12 +134,16 @@ void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Set
 
 void settleEntries(const SettlementSide& side, const QList<ChosenEntry>& entries, const QString& account, QDate date,
                    const QString& operatorName) {
+    const store::LoggedOperation operation(operationName(side));
     DM1.transaction([&] {
+        store::requireOpenPeriod(DM1.ADOConnection1, date);
         for (const ChosenEntry& entry : entries) {
             const qint64 number = entryNumber(entry.number);
             requireAsShown(side, number, entry);
-            run(Statement(side.keepStatement).integer("number", number));
-            requireOneRow(run(Statement(side.batchDeleteStatement).integer("number", number)), entry);
+            keepCopy(side, number);
+            requireOneRow(
+                run(Statement(side.batchDeleteStatement).integer("number", number), store::LockRule::CallerChecked),
+                entry);
             run(Statement(side.batchJournalStatement)
                     .text("number", entry.number.trimmed())
                     .text("branch", entry.branch.trimmed())

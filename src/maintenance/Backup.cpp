@@ -5,6 +5,7 @@
 #include "store/DbError.h"
 #include "store/JetSql.h"
 #include "store/LedgerCopy.h"
+#include "store/OperationLog.h"
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
 #include "store/TDM1.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -499,6 +501,26 @@ void tidyRestoredCopy(const QString& file, const QStringList& foreignIndexes) {
     }
 }
 
+// What the log's restore row tells: the file restored, and of the ledger it replaces where that was kept and how
+// far its own log went, since the restored ledger brings the backup's log instead.
+QJsonObject whatRestoreReplaces(const QString& chosen, const QString& ledger, const QString& keepReplacedAs) {
+    QJsonObject details{{QStringLiteral("恢复自"), native(chosen)}};
+    if (!keepReplacedAs.isEmpty())
+        details.insert(QStringLiteral("原账本另存为"), native(keepReplacedAs));
+    store::Connection& connection = store::DM1.ADOConnection1;
+    if (connection.isOpen() && (connection.isServer() || QFileInfo(connection.path()) == QFileInfo(ledger))) {
+        const store::ChainHead head = store::chainHead(connection);
+        details.insert(QStringLiteral("原账本日志条数"), head.position);
+        details.insert(QStringLiteral("原账本日志末哈希"), head.hash);
+    }
+    return details;
+}
+
+void logRestore(store::Connection& restored, const QJsonObject& details) {
+    const store::LoggedOperation operation(QStringLiteral("数据恢复"));
+    store::logSummary(restored, QStringLiteral("全部数据"), details);
+}
+
 FileCheck refuse(const QString& reason) {
     return FileCheck{FileCheck::Outcome::Refused, reason, {}};
 }
@@ -722,6 +744,7 @@ RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const 
     }
 
     store::Connection& connection = store::DM1.ADOConnection1;
+    const QJsonObject restoreDetails = whatRestoreReplaces(chosen, ledger, keepReplacedAs);
     if (connection.isServer()) {
         // The server's books are replaced in one transaction, after a snapshot of what they held.
         try {
@@ -732,13 +755,24 @@ RestoreResult restoreLedger(const QString& chosen, const QString& ledger, const 
             }
             store::Connection restored;
             restored.open(incoming);
-            store::copyLedger(restored, connection);
+            connection.transaction([&] {
+                store::copyLedger(restored, connection);
+                logRestore(connection, restoreDetails);
+            });
         } catch (...) {
             removeWithSideFiles(incoming);
             throw;
         }
         removeWithSideFiles(incoming);
         return result;
+    }
+    try {
+        store::Connection restored;
+        restored.open(incoming);
+        logRestore(restored, restoreDetails);
+    } catch (...) {
+        removeWithSideFiles(incoming);
+        throw;
     }
     const bool wasOpen = connection.isOpen() && QFileInfo(connection.path()) == QFileInfo(ledger);
     if (wasOpen)

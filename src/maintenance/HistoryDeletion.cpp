@@ -1,7 +1,12 @@
 #include "maintenance/HistoryDeletion.h"
 
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/SortKeys.h"
 #include "store/TDM1.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace maintenance {
 
@@ -66,9 +71,52 @@ HistoryDeletionPreview previewHistoryDeletion(QDate day) {
     return preview;
 }
 
+QDate earliestDeletedDate(std::optional<QDate> day) {
+    QStringList tables = historyTables();
+    tables << QStringLiteral("已结账款");
+    QDate earliest;
+    store::Query q(DM1.ADOConnection1);
+    for (const QString& table : std::as_const(tables)) {
+        q.setSql(day ? Statement(QStringLiteral("select min(日期) as 日期 from %1 where 日期<#{d}#").arg(table))
+                           .date("d", *day)
+                     : Statement(QStringLiteral("select min(日期) as 日期 from %1").arg(table)));
+        q.open();
+        const QDate found = QDate::fromString(q.text(QStringLiteral("日期")), Qt::ISODate);
+        if (found.isValid() && (!earliest.isValid() || found < earliest))
+            earliest = found;
+    }
+    return earliest;
+}
+
+namespace {
+
+QJsonObject summaryOf(const HistoryDeletionPreview& preview, QDate day) {
+    QJsonObject rows;
+    QJsonObject amounts;
+    for (const HistoryDeletionPreview::Table& table : preview.tables) {
+        rows.insert(table.name, table.rows);
+        amounts.insert(table.name, table.amount.toString());
+    }
+    QJsonArray accounts;
+    for (const HistoryDeletionPreview::Account& account : preview.accounts)
+        accounts.append(QJsonObject{{QStringLiteral("银行账户"), account.name},
+                                    {QStringLiteral("删除前余额"), account.balance.toString()},
+                                    {QStringLiteral("余额变动"), account.change.toString()},
+                                    {QStringLiteral("删除条数"), account.deletedRows}});
+    return {{QStringLiteral("删除此日期以前的数据"), day.toString(Qt::ISODate)},
+            {QStringLiteral("删除条数"), rows},
+            {QStringLiteral("删除金额"), amounts},
+            {QStringLiteral("账户"), accounts}};
+}
+
+} // namespace
+
 void deleteHistoryBefore(QDate day) {
     DM1.ADOConnection1.requireNoOtherSeat(QStringLiteral("历史数据删除"));
+    const store::LoggedOperation operation(QStringLiteral("历史数据删除"));
     DM1.transaction([day] {
+        store::requireOpenPeriod(DM1.ADOConnection1, earliestDeletedDate(day));
+        const QJsonObject summary = summaryOf(previewHistoryDeletion(day), day);
         store::Query q(DM1.ADOConnection1);
         int deleted = 0;
         for (const DatedTable& table : datedTables) {
@@ -95,6 +143,7 @@ void deleteHistoryBefore(QDate day) {
         q.close();
         // The keys of names only the deleted rows held would keep them in the ledger; the rest are made again.
         store::SortKeys::clear(DM1.ADOConnection1);
+        store::logSummary(DM1.ADOConnection1, QStringLiteral("历史数据"), summary);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "maintenance/Backup.h"
 #include "maintenance/Initialisation.h"
 #include "maintenance/Tbeifentishi.h"
+#include "maintenance/Tguanzhang.h"
 #include "maintenance/Tzhangbenweizhi.h"
 #include "maintenance/Tzhengli.h"
 #include "settings/SettingsFile.h"
@@ -32,6 +33,7 @@ const QString backupFilter = QStringLiteral("BAK文件|*.BAK|所有文件|*.*");
 struct Windows {
     QPointer<Tbeifentishi> beifentishi;
     QPointer<Tzhengli> zhengli;
+    QPointer<Tguanzhang> guanzhang;
     // What the manual backup's save dialog offers: the start-up date at first, then the name last chosen.
     QString backupName;
 };
@@ -207,6 +209,13 @@ void createWindows(QWidget* owner) {
     ui::runOnMenuItem(QStringLiteral("N29"), [] { N29Click(); });
     ui::runOnMenuItem(QStringLiteral("N5"), [] { N5Click(); });
     ui::runOnMenuItem(QStringLiteral("N6"), [] { N6Click(); });
+    state.guanzhang = new Tguanzhang(owner);
+    ui::runOnMenuItem(QStringLiteral("N34"), [] {
+        if (operators::administratorOnly(QStringLiteral(
+                "只有系统管理员可以设置关账日期！请用系统管理员身份登陆后进行关账日期设置操作！")) &&
+            windows().guanzhang)
+            ui::showModal(*windows().guanzhang);
+    });
     ui::openOnMenuItem(QStringLiteral("N33"), new Tzhangbenweizhi(owner));
 }
 

@@ -2,6 +2,7 @@
 
 #include "masterdata/WorkbookProcess.h"
 #include "store/ErrorText.h"
+#include "store/OperationLog.h"
 #include "store/TDM1.h"
 
 namespace masterdata {
@@ -70,6 +71,12 @@ int importMerchants(const QString& path, const QString& sheetName, const Progres
                 values[qsizetype(i)] = merchant[i].isNull() ? null : QVariant(merchant[i]);
             insertRow->run(values);
         }
+        // A bulk write: one row for the whole import, with what it read and how much it added.
+        const store::LoggedOperation operation(QStringLiteral("商家导入"));
+        store::logSummary(store::DM1.ADOConnection1, QStringLiteral("商家"),
+                          QJsonObject{{QStringLiteral("文件"), path},
+                                      {QStringLiteral("工作表"), sheetName},
+                                      {QStringLiteral("导入条数"), total}});
     });
     return int(merchants.size());
 }

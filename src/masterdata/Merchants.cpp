@@ -1,5 +1,6 @@
 #include "masterdata/Merchants.h"
 
+#include "store/OperationLog.h"
 #include "store/TDM1.h"
 
 using store::DM1;
@@ -9,12 +10,9 @@ namespace masterdata {
 
 namespace {
 
-void write(const Statement& statement) {
-    DM1.transaction([&] {
-        store::Query query(DM1.ADOConnection1);
-        query.setSql(statement);
-        query.execSql();
-    });
+void write(const QString& operation, const Statement& statement) {
+    const store::LoggedOperation logged(operation);
+    store::writeLogged(DM1.ADOConnection1, statement);
 }
 
 Statement& bindMerchant(Statement& statement, const Merchant& merchant) {
@@ -31,17 +29,18 @@ Statement& bindMerchant(Statement& statement, const Merchant& merchant) {
 void addMerchant(const Merchant& merchant) {
     Statement insert("insert into 商家([商家名称],[类别],[联系人],[联系电话],[地址],[备注]) values "
                      "('{name}','{category}','{contact}','{phone}','{address}','{remark}')");
-    write(bindMerchant(insert, merchant));
+    write(QStringLiteral("商家新增"), bindMerchant(insert, merchant));
 }
 
 void changeMerchant(const QString& oldName, const Merchant& merchant) {
     Statement update("update 商家 set 商家名称='{name}',类别='{category}',联系人='{contact}',"
                      "联系电话='{phone}',\n地址='{address}',备注='{remark}' where 商家名称='{oldName}'");
-    write(bindMerchant(update, merchant).text("oldName", oldName));
+    write(QStringLiteral("商家修改"), bindMerchant(update, merchant).text("oldName", oldName));
 }
 
 void addName(const NameListKind& kind, const QString& name) {
-    write(Statement(QString::fromUtf8(kind.insertStatement)).text("name", name));
+    write(QString::fromUtf8(kind.column) + QStringLiteral("新增"),
+          Statement(QString::fromUtf8(kind.insertStatement)).text("name", name));
 }
 
 } // namespace masterdata

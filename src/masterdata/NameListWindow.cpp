@@ -2,6 +2,7 @@
 
 #include "access/CurrentOperator.h"
 #include "masterdata/NameEntryWindow.h"
+#include "store/OperationLog.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
@@ -67,7 +68,10 @@ void NameListWindow::BitBtn3Click() {
     }
     if (!ui::ask(QString::fromUtf8(kind_.deleteQuestion), QStringLiteral("删除提示")))
         return;
-    DBGridEh1->deleteCurrentRow();
+    {
+        const store::LoggedOperation operation(QString::fromUtf8(kind_.column) + QStringLiteral("删除"));
+        DBGridEh1->deleteCurrentRow();
+    }
     ui::tell(QString::fromUtf8(kind_.deletedMessage), QStringLiteral("提示"), ui::Icon::Information);
 }
 

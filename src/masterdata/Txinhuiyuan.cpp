@@ -4,6 +4,7 @@
 #include "masterdata/Merchants.h"
 #include "masterdata/Tdaoru.h"
 #include "masterdata/Txiugaihuiyuan.h"
+#include "store/OperationLog.h"
 #include "store/Pinyin.h"
 #include "store/TDM1.h"
 #include "ui/ButtonRow.h"
@@ -221,8 +222,10 @@ void Txinhuiyuan::BitBtn2Click() {
 void Txinhuiyuan::BitBtn3Click() {
     if (listIsEmpty())
         return;
-    if (ui::ask(QStringLiteral("确实删除该商家？该操作不可恢复！请谨慎操作！"), QStringLiteral("提示")))
+    if (ui::ask(QStringLiteral("确实删除该商家？该操作不可恢复！请谨慎操作！"), QStringLiteral("提示"))) {
+        const store::LoggedOperation operation(QStringLiteral("商家删除"));
         DBGridEh1->deleteCurrentRow();
+    }
 }
 
 void Txinhuiyuan::BitBtn5Click() {

@@ -56,7 +56,7 @@ struct Layout {
 };
 
 namespace layouts {
-// The seven printed lists of the windows.
+// The printed lists of the windows.
 Layout receivables();
 Layout payables();
 Layout receivableBill();
@@ -65,6 +65,8 @@ Layout receivableSettlements();
 Layout payableSettlements();
 // The cash book; its page header shows the boxes "Memo17" and "Memo20", the start and end dates.
 Layout cashBook();
+// The operation log, across the page: its rows' before and after values wrap onto as many lines as they need.
+Layout operationLog();
 } // namespace layouts
 
 } // namespace output

@@ -186,6 +186,24 @@ Layout cashBook() {
     return layout;
 }
 
+Layout operationLog() {
+    Layout layout = list(QStringLiteral("操作日志"),
+                         {{"时间", 10.6, 32.0},
+                          {"操作员", 42.6, 18.0},
+                          {"操作", 60.6, 22.0},
+                          {"数据表", 82.6, 20.0},
+                          {"行键", 102.6, 14.0},
+                          {"商家", 116.6, 24.0},
+                          {"改前", 140.6, 63.0},
+                          {"改后", 203.6, 63.4}},
+                         240.0);
+    layout.orientation = QPageLayout::Landscape;
+    // The title spans the wider page; the log has no amount to total.
+    layout.bands[0].boxes[0].width = 265.9;
+    layout.bands.removeIf([](const Band& band) { return band.kind == BandKind::ReportSummary; });
+    return layout;
+}
+
 } // namespace layouts
 
 } // namespace output

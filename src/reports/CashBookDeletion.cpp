@@ -1,5 +1,7 @@
 #include "reports/CashBookDeletion.h"
 
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/QueryModel.h"
 #include "store/TDM1.h"
 
@@ -9,6 +11,7 @@ using store::DM1;
 using store::Statement;
 
 void deleteBooking(store::QueryModel& cashBook, int row) {
+    const store::LoggedOperation operation(QStringLiteral("日常收支删除"));
     DM1.transaction([&] {
         // A row that vanished under the grid reads as empty.
         if (cashBook.value(row, QStringLiteral("ID")).isNull())
@@ -29,10 +32,12 @@ void deleteBooking(store::QueryModel& cashBook, int row) {
         if (q.integer(QStringLiteral("条数")) == 0)
             throw RecordGone();
         q.close();
+        store::requireOpenPeriod(DM1.ADOConnection1,
+                                 QDate::fromString(cashBook.text(row, QStringLiteral("日期")), Qt::ISODate));
 
-        q.setSql(Statement("delete from 应收款还款记录 where (类别='日常收支') and (编号='{id}')")
-                     .text(QStringLiteral("id"), id));
-        q.execSql();
+        store::writeLogged(DM1.ADOConnection1,
+                           Statement("delete from 应收款还款记录 where (类别='日常收支') and (编号='{id}')")
+                               .text(QStringLiteral("id"), id));
 
         cashBook.deleteRow(row);
     });

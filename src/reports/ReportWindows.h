@@ -8,7 +8,7 @@ namespace reports {
 void createWindows(QWidget* owner);
 // The bill query and the account movement report (BillQueryWindows.cpp).
 void createBillQueryWindows(QWidget* owner);
-// The settlement history and the cash-book report (HistoryWindows.cpp).
+// The settlement history, the cash-book report and the operation log (HistoryWindows.cpp).
 void createHistoryWindows(QWidget* owner);
 
 } // namespace reports

@@ -1,5 +1,7 @@
 #include "reports/Reversal.h"
 
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
 #include "store/QueryModel.h"
 #include "store/TDM1.h"
 
@@ -55,6 +57,7 @@ bool stillInLedger(const JournalRow& r) {
 ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::QueryModel& journal, int row,
                                   QDate today) {
     ReversalOutcome outcome = ReversalOutcome::EntryRaised;
+    const store::LoggedOperation operation(side.entryTable + QStringLiteral("结账冲销"));
     DM1.transaction([&] {
         // A row that vanished under the grid reads as empty.
         if (journal.value(row, QStringLiteral("类别")).isNull())
@@ -64,6 +67,8 @@ ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::Que
             throw store::DbError(QStringLiteral("这一行不是%1记录，未做任何更改！").arg(side.category));
         if (!stillInLedger(r))
             throw RecordGone();
+        // The settlement's own date decides, as it did when it was made.
+        store::requireOpenPeriod(DM1.ADOConnection1, QDate::fromString(r.date, Qt::ISODate));
         bool numeric = false;
         const qint64 entryNumber = r.number.trimmed().toLongLong(&numeric);
         if (!numeric)
@@ -93,7 +98,9 @@ ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::Que
                          .money(QStringLiteral("amount"), settled));
             outcome = ReversalOutcome::EntryRecreated;
         }
-        q.execSql();
+        // A raised entry keeps its own date, however old: what is written is the reversal of this settlement.
+        store::writeLogged(DM1.ADOConnection1, q.sql(),
+                           entryExists ? store::LockRule::CallerChecked : store::LockRule::RowDates);
 
         journal.deleteRow(row);
         if (!entryExists) {

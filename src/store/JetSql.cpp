@@ -137,8 +137,8 @@ QString nullsAsSqlite(const QString& sql) {
 } // namespace
 
 QString toSqlite(const QString& statement) {
-    // A row lock of the server: the embedded ledger's writing transaction already holds the whole file.
-    static const QRegularExpression forUpdate = word(R"(\s+for\s+update\s*$)");
+    // Row locks of the server: the embedded ledger's writing transaction already holds the whole file.
+    static const QRegularExpression forUpdate = word(R"(\s+for\s+(update|share)\s*$)");
     return common(QString(statement).remove(forUpdate), [](const QString& part) { return part; });
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/DbError.h"
 #include "store/ErrorText.h"
+#include "store/OperationLog.h"
 #include "store/SortKeys.h"
 #include "store/TDM1.h"
 
@@ -456,11 +457,12 @@ void QueryModel::deleteRow(int row) {
     }
     // The row leaves the grid only once the delete is committed, also when it is part of a larger operation.
     connection_.transaction([&] {
-        const auto removal =
-            run(connection_, QStringLiteral("delete from %1 where %2 = ?").arg(*shape_.table, connection_.rowKey()),
-                {qlonglong(*rowid)});
+        // Logged, and refused for a row of the closed period, as every write is.
+        const qint64 deleted =
+            writeLogged(connection_, Statement(QStringLiteral("delete from %1 where rowid={key}").arg(*shape_.table))
+                                         .integer(QStringLiteral("key"), *rowid));
         // Deleted behind the grid's back: whatever the operation did before is rolled back with it.
-        if (removal->rowsAffected() == 0)
+        if (deleted == 0)
             throw RecordGone();
         connection_.afterCommit([this, row, rowid = *rowid, removed] { dropRow(row, rowid, removed); });
     });

@@ -71,8 +71,9 @@ public:
     const QList<SortKey>& sortKeys() const { return sortKeys_; }
 
     bool rowsCanBeDeleted() const { return shape_.table.has_value(); }
-    // Deletes the row from its table, in the running transaction if there is one; once that commits the row
-    // leaves the result and the sums follow. Throws RecordGone when the row had already left its table.
+    // Deletes the row from its table, in the running transaction if there is one, logged and under the period lock;
+    // once that commits the row leaves the result and the sums follow. Throws RecordGone when the row had already
+    // left its table, PeriodLocked when it is dated in the closed period.
     void deleteRow(int row);
 
     // Every row in the current order, read straight from the database without being kept, in batches of up to

@@ -38,6 +38,14 @@ const Table tables[] = {
     {"已结账款", "编号 text, 分店 text, 日期 text, 商家 text, 金额 integer, 说明 text, 类别 text", 4},
     // One row: the day from which paid-off entries are kept; none when the ledger kept them from its start.
     {"已结账款起点", "日期 text", 4},
+    // One row: the last day of the closed period, NULL while no period is closed.
+    {"关账", "关账日期 text", 8},
+    // Every change to the ledger, row by row, chained by hash; 序号 is the position in the chain, given at commit.
+    {"操作日志", "序号 integer primary key, 时间 text, 本地时间 text, 操作员 text, 电脑 text, 操作 text, 数据表 text, "
+             "行键 text, 商家 text, 改前 text, 改后 text, 哈希 text",
+     8},
+    // One row: the chain's last position and hash, so a row cut off its end is found too.
+    {"操作日志链头", "序号 integer, 哈希 text", 8},
 };
 
 // One migration: what a ledger of the version before it needs. A step marked for one engine only runs there.
@@ -267,6 +275,14 @@ const Migration migrations[] = {
      }},
     // The server's indexes made before now kept NULL last, so none served a list ordered with NULL first.
     {7, {}, serverIndexesRemade, true},
+    {8,
+     {
+         // The tables of the period lock and the operation log are written by tableStatement(); the log window
+         // lists a date range and finds its rows by time.
+         {"insert into 关账([关账日期]) values(null)"},
+         {"insert into 操作日志链头([序号],[哈希]) values(0,'')"},
+         {"create index if not exists 操作日志_时间 on 操作日志 (本地时间)"},
+     }},
 };
 
 QStringList serverIndexesRemade(Dialect dialect) {

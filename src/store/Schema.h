@@ -11,7 +11,7 @@ namespace store::Schema {
 // Marks a database as a Qandrel ledger ('QNDL'), so a backup or a server database can be recognised.
 constexpr int applicationId = 0x514E444C;
 // The schema version both kinds of ledger carry: the number of the last migration.
-constexpr int userVersion = 7;
+constexpr int userVersion = 8;
 
 // The tables a ledger of this schema version holds (the first nine are in every one), in their order.
 QStringList tableNames(int version = userVersion);

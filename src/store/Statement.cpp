@@ -8,6 +8,12 @@ namespace store {
 Statement::Statement(QString templateText)
     : template_(std::move(templateText)) {}
 
+Statement Statement::rephrased(QString templateText) const {
+    Statement other(std::move(templateText));
+    other.values_ = values_;
+    return other;
+}
+
 Statement& Statement::text(const QString& name, const QString& value) {
     values_.insert(name, {Kind::Text, value});
     return *this;

@@ -37,6 +37,9 @@ public:
     // them: "order by {name}" with sortKeyOrder("name", "qandrel_sort_key").
     Statement& sortKeyOrder(const QString& name, const QString& column);
 
+    // Another statement over the same values: a part of this one, say, that reads the rows it would change.
+    Statement rephrased(QString templateText) const;
+
     const QString& templateText() const { return template_; }
     // The statement with its values inlined, as the dialect writes it; for tests and error messages.
     QString jetText() const;

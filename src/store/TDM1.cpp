@@ -372,6 +372,7 @@ void Connection::release() {
         execute(QStringLiteral("rollback"));
         depth_ = 0;
         afterCommit_.clear();
+        beforeCommit_.clear();
     }
     if (dialect_ == Dialect::Sqlite && db_.isOpen()) {
         // Keeps the planner's statistics current as the ledger grows; quick, and a read-only ledger skips it.
@@ -445,6 +446,17 @@ void Connection::commitTrans() {
         --depth_;
         return;
     }
+    try {
+        // A step may add steps of its own; they run after those already waiting.
+        for (std::size_t i = 0; i < beforeCommit_.size(); ++i) {
+            const auto step = std::move(beforeCommit_[i]);
+            step();
+        }
+    } catch (...) {
+        rollbackTrans();
+        throw;
+    }
+    beforeCommit_.clear();
     QSqlQuery commit(db_);
     if (!commit.exec(QStringLiteral("commit"))) {
         const QSqlError reason = commit.lastError();
@@ -473,6 +485,7 @@ void Connection::rollbackTrans() {
     }
     depth_ = 0;
     afterCommit_.clear();
+    beforeCommit_.clear();
     QSqlQuery rollback(db_);
     rollback.exec(QStringLiteral("rollback"));
 }
@@ -547,6 +560,13 @@ void Connection::afterCommit(std::function<void()> step) {
         step();
     else
         afterCommit_.push_back(std::move(step));
+}
+
+void Connection::beforeCommit(std::function<void()> step) {
+    if (depth_ == 0)
+        step();
+    else
+        beforeCommit_.push_back(std::move(step));
 }
 
 sqlite3* Connection::handle() const {

@@ -111,6 +111,10 @@ public:
     // Runs `step` once the outermost transaction has committed (at once outside a transaction); dropped when
     // it rolls back. For what must follow only a write that really happened, such as a grid dropping a row.
     void afterCommit(std::function<void()> step);
+    // Runs `step` at the outermost commit, inside the transaction, just before it commits (at once outside a
+    // transaction); dropped when it rolls back. A step that throws rolls the whole transaction back. For what
+    // must be written last and under a lock held only briefly, such as the operation log's chain.
+    void beforeCommit(std::function<void()> step);
 
     // A statement in the engine's own SQL, prepared; run() it with its values.
     std::unique_ptr<Cursor> prepare(const QString& sql);
@@ -146,6 +150,7 @@ private:
     ServerLocation server_;
     int depth_ = 0;
     std::vector<std::function<void()>> afterCommit_;
+    std::vector<std::function<void()>> beforeCommit_;
 };
 
 // An ad-hoc query: one statement at a time. A select reads all its rows at once and lets go of the statement,

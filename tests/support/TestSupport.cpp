@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "store/JetSql.h"
+#include "store/OperationLog.h"
 #include "store/ProgramFolder.h"
 #include "store/Schema.h"
 #include "store/TDM1.h"
@@ -87,6 +88,10 @@ void ProgramFolderTest::TearDown() {
     // Whatever the test wrote, the totals the ledger keeps still add up to its journal.
     if (store::DM1.ADOConnection1.isOpen()) {
         EXPECT_EQ(keptTotalsDifference(), "");
+        // Every write the test made through the program was logged and chained.
+        if (!logTampered) {
+            EXPECT_EQ(store::checkChain(store::DM1.ADOConnection1).problem, QString());
+        }
     }
     store::DM1.close();
     // The test server keeps nothing of a test.

@@ -29,6 +29,9 @@ protected:
 
     QTemporaryDir folder;
     ScriptedDialogs* dialogs = nullptr;
+    // Set by a test that changes the operation log behind the program's back; every other test leaves a log whose
+    // chain holds.
+    bool logTampered = false;
 
 private:
     std::unique_ptr<ui::Dialogs> previousDialogs_;

@@ -1,0 +1,429 @@
+#include "store/OperationLog.h"
+
+#include "store/DbError.h"
+#include "store/PeriodLock.h"
+#include "store/Schema.h"
+#include "store/TDM1.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sodium.h>
+
+namespace store {
+
+namespace {
+
+bool& loggingOn() {
+    static bool on = true;
+    return on;
+}
+
+QString& loggedOperator() {
+    static QString name;
+    return name;
+}
+
+QStringList& operationNames() {
+    static QStringList names;
+    return names;
+}
+
+// A log row as the operation leaves it; its position and hash are given when the transaction commits.
+struct PendingRow {
+    QString utcTime;
+    QString localTime;
+    QString operatorName;
+    QString computer;
+    QString operation;
+    QString table;
+    QString rowKey;
+    QString merchant;
+    QString before;
+    QString after;
+};
+
+// The rows of one transaction, kept alive by the step that writes them at its commit: once that step has run or
+// was dropped with a rollback, the next write starts a new set.
+using PendingRows = std::vector<PendingRow>;
+std::map<const Connection*, std::weak_ptr<PendingRows>>& pendingByConnection() {
+    static std::map<const Connection*, std::weak_ptr<PendingRows>> pending;
+    return pending;
+}
+
+const QStringList logColumns{QStringLiteral("序号"), QStringLiteral("时间"),   QStringLiteral("本地时间"),
+                             QStringLiteral("操作员"), QStringLiteral("电脑"), QStringLiteral("操作"),
+                             QStringLiteral("数据表"), QStringLiteral("行键"), QStringLiteral("商家"),
+                             QStringLiteral("改前"), QStringLiteral("改后"),   QStringLiteral("哈希")};
+
+QString quotedColumns(const QStringList& columns) {
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted << u'"' + column + u'"';
+    return quoted.join(u',');
+}
+
+// The text each row's hash is taken over: its fields in their order and the previous row's hash, as one compact
+// JSON array. Every field is text the program wrote (money in exact decimals made from integer units, ISO dates,
+// UTC times), so the same row gives the same text on either kind of ledger and after a copy between them.
+QString chainHash(qint64 position, const QStringList& fields, const QString& previous) {
+    QJsonArray canonical{QJsonValue(position)};
+    for (const QString& field : fields)
+        canonical.append(field);
+    canonical.append(previous);
+    const QByteArray text = QJsonDocument(canonical).toJson(QJsonDocument::Compact);
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw DbError(QStringLiteral("无法计算操作日志的校验码"));
+    unsigned char hash[crypto_generichash_BYTES];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(text.constData()),
+                       std::size_t(text.size()), nullptr, 0);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(hash), sizeof hash).toHex());
+}
+
+QStringList fieldsOf(const PendingRow& row) {
+    return {row.utcTime, row.localTime, row.operatorName, row.computer, row.operation,
+            row.table,   row.rowKey,    row.merchant,     row.before,   row.after};
+}
+
+ChainHead headForAppending(Connection& connection) {
+    const auto head = connection.run(Statement(QStringLiteral("select 序号, 哈希 from 操作日志链头 for update")));
+    if (head->next())
+        return {head->integer(0), head->value(1, false).toString()};
+    // A head row removed by hand: the chain goes on from its last row, and the check reports the gap.
+    const auto last = connection.run(Statement(QStringLiteral("select 序号, 哈希 from 操作日志 order by 序号 desc")));
+    return last->next() ? ChainHead{last->integer(0), last->value(1, false).toString()} : ChainHead{};
+}
+
+void appendToChain(Connection& connection, const PendingRows& rows) {
+    if (rows.empty())
+        return;
+    // One seat at a time takes the head, until its commit.
+    connection.serialise(QStringLiteral("操作日志"));
+    ChainHead head = headForAppending(connection);
+    const auto insert =
+        connection.prepare(QStringLiteral("insert into 操作日志 (%1) values (%2)")
+                               .arg(quotedColumns(logColumns),
+                                    QStringList(logColumns.size(), QStringLiteral("?")).join(u',')));
+    for (const PendingRow& row : rows) {
+        const QStringList fields = fieldsOf(row);
+        head.hash = chainHash(++head.position, fields, head.hash);
+        QVariantList values{qlonglong(head.position)};
+        for (const QString& field : fields)
+            values << field;
+        values << head.hash;
+        insert->run(values);
+    }
+    const QVariantList headValues{qlonglong(head.position), head.hash};
+    const auto update = connection.prepare(QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?"));
+    update->run(headValues);
+    if (update->rowsAffected() == 0)
+        connection.prepare(QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)"))->run(headValues);
+}
+
+void append(Connection& connection, PendingRow row) {
+    row.utcTime = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    row.localTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    row.operatorName = loggedOperator();
+    row.computer = connection.isServer() && !connection.server().seatName.isEmpty() ? connection.server().seatName
+                                                                                    : QSysInfo::machineHostName();
+    auto& slot = pendingByConnection()[&connection];
+    std::shared_ptr<PendingRows> rows = slot.lock();
+    if (!rows) {
+        rows = std::make_shared<PendingRows>();
+        slot = rows;
+        connection.beforeCommit([&connection, rows] { appendToChain(connection, *rows); });
+    }
+    rows->push_back(std::move(row));
+}
+
+enum class Change { Insert, Update, Delete };
+
+struct Target {
+    Change change;
+    QString table;
+    QString condition; // what follows "where"; empty for every row
+};
+
+QString bareName(QString name) {
+    return name.remove(u'[').remove(u']').remove(u'"');
+}
+
+Target targetOf(const QString& sql) {
+    using Re = QRegularExpression;
+    const auto options = Re::CaseInsensitiveOption | Re::DotMatchesEverythingOption;
+    static const Re insert(QStringLiteral(R"(^\s*insert\s+into\s+([^\s(]+))"), options);
+    static const Re update(QStringLiteral(R"(^\s*update\s+(\S+)\s+set\s.*?(?:\swhere\s+(.*))?$)"), options);
+    static const Re remove(QStringLiteral(R"(^\s*delete\s+(?:(\S+)\s+)?from\s+(\S+)(?:\s+where\s+(.*?))?\s*$)"),
+                           options);
+    if (const auto m = insert.match(sql); m.hasMatch())
+        return {Change::Insert, bareName(m.captured(1)), {}};
+    if (const auto m = update.match(sql); m.hasMatch())
+        return {Change::Update, bareName(m.captured(1)), m.captured(2)};
+    if (const auto m = remove.match(sql); m.hasMatch())
+        return {Change::Delete, bareName(m.captured(2)), m.captured(3)};
+    throw DbError(QStringLiteral("无法记入操作日志的语句：%1").arg(sql));
+}
+
+// A changed row: its key in the engine and its values in the order of the table's columns.
+struct RowImage {
+    QVariant engineKey;
+    QVariantList values;
+};
+
+std::vector<RowImage> imagesOf(Cursor& cursor, const QStringList& columns) {
+    std::vector<bool> money;
+    for (const QString& column : columns)
+        money.push_back(isMoneyColumn(column));
+    std::vector<RowImage> images;
+    while (cursor.next()) {
+        RowImage image{cursor.value(0, false), {}};
+        for (int i = 0; i < columns.size(); ++i)
+            image.values << cursor.value(i + 1, money[std::size_t(i)]);
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+QString jsonString(const QString& text) {
+    QString out(u'"');
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + u'"';
+}
+
+// A row's values as a JSON object in the table's column order; amounts as exact decimals. A stored password hash
+// is no one's business, only whether there is one.
+QString jsonOf(const QString& table, const QStringList& columns, const QVariantList& values) {
+    QStringList members;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant& value = values[i];
+        QString shown;
+        if (value.isNull())
+            shown = QStringLiteral("null");
+        else if (table == QStringLiteral("人员") && columns[i] == QStringLiteral("密码"))
+            shown = jsonString(value.toString().isEmpty() ? QString() : QStringLiteral("******"));
+        else if (value.metaType() == QMetaType::fromType<Money>())
+            shown = value.value<Money>().toString();
+        else if (value.typeId() == QMetaType::LongLong)
+            shown = QString::number(value.toLongLong());
+        else if (value.typeId() == QMetaType::Double)
+            shown = QString::number(value.toDouble(), 'g', 17);
+        else
+            shown = jsonString(value.toString());
+        members << jsonString(columns[i]) + u':' + shown;
+    }
+    return u'{' + members.join(u',') + u'}';
+}
+
+// The column that names a row to a reader, where the table has one; the engine's key otherwise.
+QString keyColumnOf(const QString& table) {
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("应收款"), QStringLiteral("编号")},     {QStringLiteral("应付款"), QStringLiteral("编号")},
+        {QStringLiteral("日常支出记录"), QStringLiteral("ID")}, {QStringLiteral("商家"), QStringLiteral("商家名称")},
+        {QStringLiteral("人员"), QStringLiteral("用户名")},     {QStringLiteral("分店名称"), QStringLiteral("分店名称")},
+        {QStringLiteral("银行账户"), QStringLiteral("银行账户")},
+    };
+    return keys.value(table);
+}
+
+QString textOf(const RowImage& image, const QStringList& columns, const QString& column) {
+    const qsizetype at = columns.indexOf(column);
+    return at < 0 ? QString() : image.values[at].toString();
+}
+
+QString currentOperation(Change change, const QString& table) {
+    if (!operationNames().isEmpty())
+        return operationNames().first();
+    const char* verbs[] = {"新增", "修改", "删除"};
+    return QString::fromUtf8(verbs[int(change)]) + table;
+}
+
+// The earliest valid date among the rows' 日期.
+std::optional<QDate> earliestDate(const std::vector<const RowImage*>& images, const QStringList& columns) {
+    const qsizetype at = columns.indexOf(QStringLiteral("日期"));
+    std::optional<QDate> earliest;
+    if (at < 0)
+        return earliest;
+    for (const RowImage* image : images) {
+        const QDate day = QDate::fromString(image->values[at].toString(), Qt::ISODate);
+        if (day.isValid() && (!earliest || day < *earliest))
+            earliest = day;
+    }
+    return earliest;
+}
+
+} // namespace
+
+void setLoggedOperator(const QString& name) {
+    loggedOperator() = name;
+}
+
+LoggedOperation::LoggedOperation(const QString& name) {
+    operationNames().append(name);
+}
+
+LoggedOperation::~LoggedOperation() {
+    operationNames().removeLast();
+}
+
+qint64 writeLogged(Connection& connection, const Statement& statement, LockRule rule) {
+    if (!loggingOn())
+        return connection.run(statement)->rowsAffected();
+    if (!connection.inTransaction()) {
+        qint64 changed = 0;
+        connection.transaction([&] { changed = writeLogged(connection, statement, rule); });
+        return changed;
+    }
+    const Target target = targetOf(statement.templateText());
+    const QStringList columns = Schema::columnsOf(target.table);
+    if (columns.isEmpty())
+        throw DbError(QStringLiteral("“%1”不是账本的数据表").arg(target.table));
+
+    std::vector<RowImage> before;
+    if (target.change == Change::Update) {
+        QStringList bracketed;
+        for (const QString& column : columns)
+            bracketed << u'[' + column + u']';
+        QString read = QStringLiteral("select rowid as qandrel_row,%1 from %2").arg(bracketed.join(u','), target.table);
+        if (!target.condition.isEmpty())
+            read += QStringLiteral(" where ") + target.condition;
+        const auto cursor = connection.run(statement.rephrased(read + QStringLiteral(" for update")));
+        before = imagesOf(*cursor, columns);
+    }
+    const auto cursor =
+        connection.prepare(statement.textFor(connection.dialect()) + QStringLiteral(" returning %1,%2")
+                                                                         .arg(connection.rowKey(), quotedColumns(columns)));
+    cursor->run(statement.bindings());
+    const std::vector<RowImage> changed = imagesOf(*cursor, columns);
+
+    if (rule == LockRule::RowDates) {
+        std::vector<const RowImage*> touched;
+        for (const std::vector<RowImage>* images : {&std::as_const(before), &changed})
+            for (const RowImage& image : *images)
+                touched.push_back(&image);
+        if (const auto earliest = earliestDate(touched, columns))
+            requireOpenPeriod(connection, *earliest);
+    }
+
+    QHash<QString, const RowImage*> beforeByKey;
+    for (const RowImage& image : before)
+        beforeByKey.insert(image.engineKey.toString(), &image);
+    const QString keyColumn = keyColumnOf(target.table);
+    const QString merchantColumn =
+        target.table == QStringLiteral("商家") ? QStringLiteral("商家名称") : QStringLiteral("商家");
+    for (const RowImage& image : changed) {
+        const RowImage* old = target.change == Change::Delete ? &image : beforeByKey.value(image.engineKey.toString());
+        const RowImage* now = target.change == Change::Delete ? nullptr : &image;
+        PendingRow row;
+        row.operation = currentOperation(target.change, target.table);
+        row.table = target.table;
+        row.rowKey = keyColumn.isEmpty() ? image.engineKey.toString() : textOf(image, columns, keyColumn);
+        row.merchant = textOf(image, columns, merchantColumn);
+        row.before = old ? jsonOf(target.table, columns, old->values) : QString();
+        row.after = now ? jsonOf(target.table, columns, now->values) : QString();
+        append(connection, std::move(row));
+    }
+    return qint64(changed.size());
+}
+
+void logSummary(Connection& connection, const QString& table, const QJsonObject& details) {
+    if (!loggingOn())
+        return;
+    if (!connection.inTransaction()) {
+        connection.transaction([&] { logSummary(connection, table, details); });
+        return;
+    }
+    PendingRow row;
+    row.operation = operationNames().isEmpty() ? table : operationNames().first();
+    row.table = table;
+    row.after = QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact));
+    append(connection, std::move(row));
+}
+
+ChainHead chainHead(Connection& connection) {
+    const auto head = connection.run(Statement(QStringLiteral("select 序号, 哈希 from 操作日志链头")));
+    return head->next() ? ChainHead{head->integer(0), head->value(1, false).toString()} : ChainHead{-1, {}};
+}
+
+ChainCheck checkChain(Connection& connection) {
+    ChainCheck check;
+    const auto rows = connection.prepare(
+        QStringLiteral("select %1 from 操作日志 order by \"序号\"").arg(quotedColumns(logColumns)));
+    rows->run({});
+    QString previous;
+    const int fieldCount = int(logColumns.size()) - 2;
+    while (rows->next()) {
+        const qint64 position = rows->integer(0);
+        if (position != check.rows + 1) {
+            check.brokenAt = check.rows + 1;
+            check.problem = position > check.rows + 1
+                                ? QStringLiteral("第 %1 条至第 %2 条记录不见了，是在程序之外被删除的。")
+                                      .arg(check.rows + 1)
+                                      .arg(position - 1)
+                                : QStringLiteral("第 %1 条记录的序号不对，是在程序之外写入的。").arg(check.rows + 1);
+            return check;
+        }
+        QStringList fields;
+        for (int i = 1; i <= fieldCount; ++i)
+            fields << rows->value(i, false).toString();
+        const QString stored = rows->value(fieldCount + 1, false).toString();
+        if (chainHash(position, fields, previous) != stored) {
+            check.brokenAt = position;
+            check.problem = QStringLiteral("第 %1 条记录与它的校验码不符：这一条或它前面的一条是在程序之外被改动、"
+                                           "删除或写入的。")
+                                .arg(position);
+            return check;
+        }
+        previous = stored;
+        ++check.rows;
+    }
+    const ChainHead head = chainHead(connection);
+    if (head.position == check.rows && head.hash == previous)
+        return check;
+    if (head.position > check.rows) {
+        check.brokenAt = check.rows + 1;
+        check.problem =
+            QStringLiteral("日志末尾的第 %1 条至第 %2 条记录不见了，是在程序之外被删除的。").arg(check.rows + 1).arg(head.position);
+    } else {
+        check.brokenAt = std::max<qint64>(head.position, 0) + 1;
+        check.problem = head.position < 0 ? QStringLiteral("日志的链头记录不见了，是在程序之外被删除的。")
+                                          : QStringLiteral("第 %1 条及以后的记录不是本程序写入的，或链头记录被改动过。")
+                                                .arg(*check.brokenAt);
+    }
+    return check;
+}
+
+void setLoggingForMeasurement(bool on) {
+    loggingOn() = on;
+}
+
+} // namespace store

@@ -1,0 +1,169 @@
+#include "TestSupport.h"
+
+#include "store/OperationLog.h"
+#include "store/PeriodLock.h"
+#include "store/TDM1.h"
+
+#include <stdexcept>
+
+using store::DM1;
+using store::Statement;
+using testing_support::execute;
+using testing_support::sqlRows;
+
+namespace {
+
+class OperationLog : public testing_support::ProgramFolderTest {
+protected:
+    store::Connection& ledger() { return DM1.ADOConnection1; }
+    // One line per log row: 操作|数据表|行键|商家|改前|改后.
+    QStringList logged() const {
+        return column("select 操作 || '|' || 数据表 || '|' || 行键 || '|' || 商家 || '|' || 改前 || '|' || 改后 from "
+                      "操作日志 order by 序号");
+    }
+    qint64 addEntry(const char* day, const char* merchant, const char* amount) {
+        const store::LoggedOperation operation(QStringLiteral("应收款录账"));
+        store::writeLogged(ledger(), Statement("insert into 应收款 ([分店],[日期],[商家],[金额],[说明]) values "
+                                               "('总店','{day}','{merchant}',{amount},'')")
+                                         .date("day", QDate::fromString(QString::fromLatin1(day), Qt::ISODate))
+                                         .text("merchant", QString::fromUtf8(merchant))
+                                         .number("amount", QString::fromLatin1(amount)));
+        return sqlRows("select max(编号) from 应收款").value(0).value(0).toLongLong();
+    }
+};
+
+// Every kind of write leaves one row per changed row, with the values before and after in column order, amounts
+// as exact decimals, and the operation that its scope names.
+TEST_F(OperationLog, RecordsEveryChangedRowWithItsValuesBeforeAndAfter) {
+    const qint64 first = addEntry("2026-03-01", "甲公司", "120.5");
+    const qint64 second = addEntry("2026-03-02", "乙\"公司", "80");
+    {
+        const store::LoggedOperation outer(QStringLiteral("应收款修改"));
+        const store::LoggedOperation inner(QStringLiteral("不该出现"));
+        EXPECT_EQ(store::writeLogged(ledger(), Statement("update 应收款 set 金额=金额+{amount} where 编号={number}")
+                                                   .money("amount", store::Money::fromUnits(1))
+                                                   .integer("number", first)),
+                  1);
+    }
+    EXPECT_EQ(store::writeLogged(ledger(), Statement("delete  from 应收款 where 商家 like '%公司'")), 2);
+
+    const QString one = QStringLiteral("{\"编号\":%1,\"分店\":\"总店\",\"日期\":\"2026-03-01\",\"商家\":\"甲公司\",").arg(first);
+    const QString two = QStringLiteral("{\"编号\":%1,\"分店\":\"总店\",\"日期\":\"2026-03-02\",\"商家\":\"乙\\\"公司\",").arg(second);
+    EXPECT_EQ(logged(), (QStringList{
+                            QStringLiteral("应收款录账|应收款|%1|甲公司||%2\"金额\":120.5,\"说明\":\"\"}").arg(first).arg(one),
+                            QStringLiteral("应收款录账|应收款|%1|乙\"公司||%2\"金额\":80,\"说明\":\"\"}").arg(second).arg(two),
+                            QStringLiteral("应收款修改|应收款|%1|甲公司|%2\"金额\":120.5,\"说明\":\"\"}|%2\"金额\":120.5001,"
+                                           "\"说明\":\"\"}")
+                                .arg(first)
+                                .arg(one),
+                            QStringLiteral("删除应收款|应收款|%1|甲公司|%2\"金额\":120.5001,\"说明\":\"\"}|").arg(first).arg(one),
+                            QStringLiteral("删除应收款|应收款|%1|乙\"公司|%2\"金额\":80,\"说明\":\"\"}|").arg(second).arg(two),
+                        }));
+    EXPECT_EQ(column("select 序号 from 操作日志 order by 序号"), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(store::chainHead(ledger()).position, 5);
+}
+
+// A failure anywhere in the operation after its changes takes the log rows with the changes.
+TEST_F(OperationLog, RowsGoWithAFailedTransaction) {
+    addEntry("2026-03-01", "甲公司", "1");
+    EXPECT_THROW(ledger().transaction([&] {
+        addEntry("2026-03-02", "乙公司", "2");
+        store::logSummary(ledger(), QStringLiteral("商家"), QJsonObject{{QStringLiteral("导入条数"), 3}});
+        throw std::runtime_error("after the change");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(column("select 商家 from 应收款"), QStringList{"甲公司"});
+    EXPECT_EQ(column("select 商家 from 操作日志"), QStringList{"甲公司"});
+    // The next operation goes on from the committed head.
+    addEntry("2026-03-03", "丙公司", "3");
+    EXPECT_EQ(column("select 序号 || 商家 from 操作日志 order by 序号"), (QStringList{"1甲公司", "2丙公司"}));
+    EXPECT_EQ(store::checkChain(ledger()).problem, "");
+}
+
+struct Tampering {
+    const char* name;
+    const char* sql;
+    qint64 brokenAt;
+};
+
+void PrintTo(const Tampering& tampering, std::ostream* out) {
+    *out << tampering.name;
+}
+
+class ChainCheck : public OperationLog, public ::testing::WithParamInterface<Tampering> {};
+
+// A change made with a database tool, not through the program, is found at the first row where the chain breaks.
+TEST_P(ChainCheck, FindsTheFirstBrokenRow) {
+    for (const char* merchant : {"甲", "乙", "丙", "丁"})
+        addEntry("2026-03-01", merchant, "10");
+    ASSERT_EQ(store::checkChain(ledger()).rows, 4);
+    ASSERT_FALSE(store::checkChain(ledger()).brokenAt.has_value());
+
+    execute(QString::fromUtf8(GetParam().sql));
+    const store::ChainCheck check = store::checkChain(ledger());
+    EXPECT_EQ(check.brokenAt, std::optional<qint64>(GetParam().brokenAt)) << check.problem.toStdString();
+    EXPECT_FALSE(check.problem.isEmpty());
+    logTampered = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tamperings, ChainCheck,
+    ::testing::Values(
+        Tampering{"AmountEdited", "update 操作日志 set 改后=replace(改后, '\"金额\":10', '\"金额\":1') where 序号=2", 2},
+        Tampering{"OperatorEdited", "update 操作日志 set 操作员='别人' where 序号=3", 3},
+        Tampering{"MiddleRowDeleted", "delete from 操作日志 where 序号=2", 2},
+        Tampering{"LastRowDeleted", "delete from 操作日志 where 序号=4", 4},
+        Tampering{"RowInserted",
+                  "insert into 操作日志 (序号,时间,本地时间,操作员,电脑,操作,数据表,行键,商家,改前,改后,哈希) select 5,时间,"
+                  "本地时间,操作员,电脑,操作,数据表,'99',商家,改前,改后,哈希 from 操作日志 where 序号=4",
+                  5},
+        Tampering{"HeadMovedOn", "update 操作日志链头 set 序号=5", 5},
+        Tampering{"HashEdited", "update 操作日志 set 哈希=upper(哈希) where 序号=1", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PeriodLockRule : public OperationLog {};
+
+// A write that touches a row dated on or before the lock date, before or after the change, is refused with the lock
+// date named, and nothing of it stays; the rows after the date are as open as ever.
+TEST_F(PeriodLockRule, RefusesEveryWriteThatTouchesTheClosedPeriod) {
+    const qint64 old = addEntry("2025-12-31", "旧账", "10");
+    const qint64 open = addEntry("2026-01-01", "新账", "20");
+    store::setLockDate(ledger(), QDate(2025, 12, 31));
+    EXPECT_EQ(store::lockDate(ledger()), std::optional<QDate>(QDate(2025, 12, 31)));
+    const int logRows = column("select 序号 from 操作日志").size();
+
+    const std::pair<const char*, Statement> refused[] = {
+        {"added", Statement("insert into 应收款 ([日期],[商家],[金额]) values ('2025-06-30','补录',1)")},
+        {"changed", Statement("update 应收款 set 金额=1 where 编号={n}").integer("n", old)},
+        {"moved into it", Statement("update 应收款 set 日期='2025-12-01' where 编号={n}").integer("n", open)},
+        {"deleted", Statement("delete from 应收款 where 编号={n}").integer("n", old)},
+    };
+    for (const auto& [what, statement] : refused) {
+        try {
+            store::writeLogged(ledger(), statement);
+            ADD_FAILURE() << what << " was not refused";
+        } catch (const store::PeriodLocked& refusal) {
+            EXPECT_TRUE(refusal.message().contains(QStringLiteral("已关账至 2025-12-31"))) << what;
+        }
+    }
+    EXPECT_EQ(column("select 日期 || '|' || 金额 from 应收款 order by 编号"),
+              (QStringList{"2025-12-31|100000", "2026-01-01|200000"}));
+    EXPECT_EQ(column("select 序号 from 操作日志").size(), logRows);
+
+    // A settlement's own date decides: the old entry may be lowered by the caller that checked it.
+    EXPECT_EQ(store::writeLogged(ledger(), Statement("update 应收款 set 金额=1 where 编号={n}").integer("n", old),
+                                 store::LockRule::CallerChecked),
+              1);
+    EXPECT_EQ(store::writeLogged(ledger(), Statement("update 应收款 set 金额=2 where 编号={n}").integer("n", open)), 1);
+    EXPECT_THROW(store::requireOpenPeriod(ledger(), QDate(2025, 12, 31)), store::PeriodLocked);
+    EXPECT_NO_THROW(store::requireOpenPeriod(ledger(), QDate(2026, 1, 1)));
+
+    store::setLockDate(ledger(), std::nullopt);
+    EXPECT_EQ(store::lockDate(ledger()), std::nullopt);
+    EXPECT_EQ(store::writeLogged(ledger(), Statement("delete from 应收款 where 编号={n}").integer("n", old)), 1);
+    EXPECT_EQ(column("select 操作 || '|' || 改前 || '|' || 改后 from 操作日志 where 数据表='关账' order by 序号"),
+              (QStringList{"关账|{\"关账日期\":null}|{\"关账日期\":\"2025-12-31\"}",
+                           "关账|{\"关账日期\":\"2025-12-31\"}|{\"关账日期\":null}"}));
+}
+
+} // namespace

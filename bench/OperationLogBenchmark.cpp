@@ -41,8 +41,8 @@ void openCopy(const char* name) {
 
 // Times `work` per iteration with the log on or off. The figure without the log is kept, so the one with it
 // reports its ratio to it.
-void withAndWithout(benchmark::State& state, const std::string& name, bool logged,
-                    const std::function<void()>& prepare, const std::function<void()>& work) {
+void withAndWithout(benchmark::State& state, const std::string& name, bool logged, const std::function<void()>& prepare,
+                    const std::function<void()>& work) {
     store::setLoggingForMeasurement(logged);
     double total = 0;
     for (auto _ : state) {
@@ -81,8 +81,8 @@ void cashBooking(benchmark::State& state, bool logged) {
 
 QList<ledger::ChosenEntry> firstOpenEntries(int count) {
     store::Query query(DM1.ADOConnection1);
-    query.setSql(store::Statement(QStringLiteral("select 编号, 分店, 商家, 金额, 说明 from 应收款 order by 编号 limit %1")
-                                      .arg(count)));
+    query.setSql(store::Statement(
+        QStringLiteral("select 编号, 分店, 商家, 金额, 说明 from 应收款 order by 编号 limit %1").arg(count)));
     QList<ledger::ChosenEntry> entries;
     for (query.open(); !query.eof(); query.next())
         entries.append({query.text(QStringLiteral("编号")), query.text(QStringLiteral("分店")),
@@ -129,8 +129,8 @@ void openLogWindow(benchmark::State& state, reports::Tcaozuorizhi& window) {
     const QString firstPage = QStringLiteral(
         "select 序号, 本地时间 as 时间, 操作员, 电脑, 操作, 数据表, 行键, 商家, 改前, 改后 from 操作日志 where 1=1 "
         "order by 序号 desc limit 256");
-    const double engine =
-        bench::sqliteMilliseconds(firstPage) + bench::sqliteMilliseconds(QStringLiteral("select count(*) from 操作日志"));
+    const double engine = bench::sqliteMilliseconds(firstPage) +
+                          bench::sqliteMilliseconds(QStringLiteral("select count(*) from 操作日志"));
     bench::measureAgainst(
         state, engine, [&] { window.hide(); },
         [&] {
@@ -154,9 +154,10 @@ int main(int argc, char** argv) {
         bench::timed(benchmark::RegisterBenchmark(logged ? "cash_booking_with_log" : "cash_booking_without_log",
                                                   [logged](benchmark::State& state) { cashBooking(state, logged); }),
                      20);
-        bench::timed(benchmark::RegisterBenchmark(logged ? "batch_settle_1000_with_log" : "batch_settle_1000_without_log",
-                                                  [logged](benchmark::State& state) { batchSettlement(state, logged); }),
-                     3);
+        bench::timed(
+            benchmark::RegisterBenchmark(logged ? "batch_settle_1000_with_log" : "batch_settle_1000_without_log",
+                                         [logged](benchmark::State& state) { batchSettlement(state, logged); }),
+            3);
     }
     bench::runRegistered(argc, argv);
     benchmark::ClearRegisteredBenchmarks();
@@ -166,9 +167,11 @@ int main(int argc, char** argv) {
     {
         reports::Tcaozuorizhi window;
         window.resize(1180, 680);
-        benchmark::RegisterBenchmark("log_window_first_page_of_1m", [&](benchmark::State& state) {
-            openLogWindow(state, window);
-        })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        benchmark::RegisterBenchmark("log_window_first_page_of_1m",
+                                     [&](benchmark::State& state) { openLogWindow(state, window); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
         bench::runRegistered(argc, argv);
     }
     DM1.close();

@@ -1,9 +1,9 @@
 #include "access/Operators.h"
 
 #include "access/Password.h"
+#include "store/ChineseOrder.h"
 #include "store/OperationLog.h"
 #include "store/TDM1.h"
-#include "store/ChineseOrder.h"
 
 #include <algorithm>
 
@@ -43,8 +43,9 @@ void execute(const QString& operation, const Statement& statement) {
 QList<OperatorRow> operatorsByNameDescending() {
     QList<OperatorRow> rows = readOperators(Statement(QStringLiteral("Select * from 人员 order by 用户名 DESC")));
     // The database orders by character code; people expect Chinese order.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const OperatorRow& a, const OperatorRow& b) { return store::compareChinese(a.name, b.name) > 0; });
+    std::stable_sort(rows.begin(), rows.end(), [](const OperatorRow& a, const OperatorRow& b) {
+        return store::compareChinese(a.name, b.name) > 0;
+    });
     return rows;
 }
 

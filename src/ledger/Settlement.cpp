@@ -111,14 +111,14 @@ void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Set
         const bool full = settlement.amount == entry.openAmount;
         if (full)
             keepCopy(side, number);
-        const int changed = full ? run(Statement(side.fullStatement).integer("number", number),
-                                       store::LockRule::CallerChecked)
-                                 : run(Statement(side.partialStatement)
-                                           .money("amount", settlement.amount)
-                                           .text("entry remark", entry.remark)
-                                           .text("remark", settlement.remark)
-                                           .integer("number", number),
-                                       store::LockRule::CallerChecked);
+        const int changed =
+            full ? run(Statement(side.fullStatement).integer("number", number), store::LockRule::CallerChecked)
+                 : run(Statement(side.partialStatement)
+                           .money("amount", settlement.amount)
+                           .text("entry remark", entry.remark)
+                           .text("remark", settlement.remark)
+                           .integer("number", number),
+                       store::LockRule::CallerChecked);
         requireOneRow(changed, entry);
         run(Statement(side.journalStatement)
                 .text("number", entry.number.trimmed())

@@ -116,7 +116,7 @@ void deleteHistoryBefore(QDate day) {
     const store::LoggedOperation operation(QStringLiteral("历史数据删除"));
     DM1.transaction([day] {
         store::requireOpenPeriod(DM1.ADOConnection1, earliestDeletedDate(day));
-        const QJsonObject summary = summaryOf(previewHistoryDeletion(day), day);
+        const HistoryDeletionPreview preview = previewHistoryDeletion(day);
         store::Query q(DM1.ADOConnection1);
         int deleted = 0;
         for (const DatedTable& table : datedTables) {
@@ -143,7 +143,9 @@ void deleteHistoryBefore(QDate day) {
         q.close();
         // The keys of names only the deleted rows held would keep them in the ledger; the rest are made again.
         store::SortKeys::clear(DM1.ADOConnection1);
-        store::logSummary(DM1.ADOConnection1, QStringLiteral("历史数据"), summary);
+        // A deletion that found nothing to delete changed nothing to log.
+        if (preview.totalRows() + deleted > 0)
+            store::logSummary(DM1.ADOConnection1, QStringLiteral("历史数据"), summaryOf(preview, day));
     });
 }
 

@@ -25,8 +25,8 @@ QJsonObject whatIsEmptied() {
         rows.insert(table, q.integer(QStringLiteral("行数")));
     }
     QJsonObject balances;
-    q.setSql(store::Statement(QStringLiteral(
-        "select 银行账户, sum(金额) as 金额 from 应收款还款记录 group by 银行账户 order by 银行账户")));
+    q.setSql(store::Statement(
+        QStringLiteral("select 银行账户, sum(金额) as 金额 from 应收款还款记录 group by 银行账户 order by 银行账户")));
     for (q.open(); !q.eof(); q.next())
         balances.insert(q.text(QStringLiteral("银行账户")), q.money(QStringLiteral("金额")).toString());
     return {{QStringLiteral("清空前条数"), rows}, {QStringLiteral("清空前账户余额"), balances}};

@@ -211,8 +211,8 @@ void createWindows(QWidget* owner) {
     ui::runOnMenuItem(QStringLiteral("N6"), [] { N6Click(); });
     state.guanzhang = new Tguanzhang(owner);
     ui::runOnMenuItem(QStringLiteral("N34"), [] {
-        if (operators::administratorOnly(QStringLiteral(
-                "只有系统管理员可以设置关账日期！请用系统管理员身份登陆后进行关账日期设置操作！")) &&
+        if (operators::administratorOnly(
+                QStringLiteral("只有系统管理员可以设置关账日期！请用系统管理员身份登陆后进行关账日期设置操作！")) &&
             windows().guanzhang)
             ui::showModal(*windows().guanzhang);
     });

@@ -122,9 +122,9 @@ Tcaozuorizhi::Tcaozuorizhi(QWidget* parent)
     ui::onClick(BitBtn4, this, &Tcaozuorizhi::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &QDialog::reject);
     // Enter in a filter runs the query.
-    for (QWidget* field : {static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2),
-                           static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2),
-                           static_cast<QWidget*>(ComboBox3)})
+    for (QWidget* field :
+         {static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2),
+          static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(ComboBox2), static_cast<QWidget*>(ComboBox3)})
         ui::onEnter(field, [this] { BitBtn1Click(); });
 }
 

@@ -57,10 +57,10 @@ std::map<const Connection*, std::weak_ptr<PendingRows>>& pendingByConnection() {
     return pending;
 }
 
-const QStringList logColumns{QStringLiteral("序号"), QStringLiteral("时间"),   QStringLiteral("本地时间"),
+const QStringList logColumns{QStringLiteral("序号"),   QStringLiteral("时间"), QStringLiteral("本地时间"),
                              QStringLiteral("操作员"), QStringLiteral("电脑"), QStringLiteral("操作"),
                              QStringLiteral("数据表"), QStringLiteral("行键"), QStringLiteral("商家"),
-                             QStringLiteral("改前"), QStringLiteral("改后"),   QStringLiteral("哈希")};
+                             QStringLiteral("改前"),   QStringLiteral("改后"), QStringLiteral("哈希")};
 
 QString quotedColumns(const QStringList& columns) {
     QStringList quoted;
@@ -107,16 +107,16 @@ void appendToChain(Connection& connection, const PendingRows& rows) {
     // One seat at a time takes the head, until its commit.
     connection.serialise(QStringLiteral("操作日志"));
     ChainHead head = headForAppending(connection);
-    const auto insert =
-        connection.prepare(QStringLiteral("insert into 操作日志 (%1) values (%2)")
-                               .arg(quotedColumns(logColumns),
-                                    QStringList(logColumns.size(), QStringLiteral("?")).join(u',')));
+    const auto insert = connection.prepare(
+        QStringLiteral("insert into 操作日志 (%1) values (%2)")
+            .arg(quotedColumns(logColumns), QStringList(logColumns.size(), QStringLiteral("?")).join(u',')));
     for (const PendingRow& row : rows) {
         const QStringList fields = fieldsOf(row);
         head.hash = chainHash(++head.position, fields, head.hash);
         QVariantList values{qlonglong(head.position)};
+        // An empty field is stored as empty text on both engines, never as NULL.
         for (const QString& field : fields)
-            values << field;
+            values << (field.isNull() ? QStringLiteral("") : field);
         values << head.hash;
         insert->run(values);
     }
@@ -124,7 +124,8 @@ void appendToChain(Connection& connection, const PendingRows& rows) {
     const auto update = connection.prepare(QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?"));
     update->run(headValues);
     if (update->rowsAffected() == 0)
-        connection.prepare(QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)"))->run(headValues);
+        connection.prepare(QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)"))
+            ->run(headValues);
 }
 
 void append(Connection& connection, PendingRow row) {
@@ -247,9 +248,12 @@ QString jsonOf(const QString& table, const QStringList& columns, const QVariantL
 // The column that names a row to a reader, where the table has one; the engine's key otherwise.
 QString keyColumnOf(const QString& table) {
     static const QHash<QString, QString> keys{
-        {QStringLiteral("应收款"), QStringLiteral("编号")},     {QStringLiteral("应付款"), QStringLiteral("编号")},
-        {QStringLiteral("日常支出记录"), QStringLiteral("ID")}, {QStringLiteral("商家"), QStringLiteral("商家名称")},
-        {QStringLiteral("人员"), QStringLiteral("用户名")},     {QStringLiteral("分店名称"), QStringLiteral("分店名称")},
+        {QStringLiteral("应收款"), QStringLiteral("编号")},
+        {QStringLiteral("应付款"), QStringLiteral("编号")},
+        {QStringLiteral("日常支出记录"), QStringLiteral("ID")},
+        {QStringLiteral("商家"), QStringLiteral("商家名称")},
+        {QStringLiteral("人员"), QStringLiteral("用户名")},
+        {QStringLiteral("分店名称"), QStringLiteral("分店名称")},
         {QStringLiteral("银行账户"), QStringLiteral("银行账户")},
     };
     return keys.value(table);
@@ -320,16 +324,20 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
         before = imagesOf(*cursor, columns);
     }
     const auto cursor =
-        connection.prepare(statement.textFor(connection.dialect()) + QStringLiteral(" returning %1,%2")
-                                                                         .arg(connection.rowKey(), quotedColumns(columns)));
+        connection.prepare(statement.textFor(connection.dialect()) +
+                           QStringLiteral(" returning %1,%2").arg(connection.rowKey(), quotedColumns(columns)));
     cursor->run(statement.bindings());
-    const std::vector<RowImage> changed = imagesOf(*cursor, columns);
+    std::vector<RowImage> changed = imagesOf(*cursor, columns);
+    // The rows of one statement in the order of their keys, whatever order the engine returned them in.
+    std::sort(changed.begin(), changed.end(),
+              [](const RowImage& a, const RowImage& b) { return a.engineKey.toLongLong() < b.engineKey.toLongLong(); });
 
     if (rule == LockRule::RowDates) {
         std::vector<const RowImage*> touched;
-        for (const std::vector<RowImage>* images : {&std::as_const(before), &changed})
-            for (const RowImage& image : *images)
-                touched.push_back(&image);
+        for (const RowImage& image : before)
+            touched.push_back(&image);
+        for (const RowImage& image : changed)
+            touched.push_back(&image);
         if (const auto earliest = earliestDate(touched, columns))
             requireOpenPeriod(connection, *earliest);
     }
@@ -376,8 +384,8 @@ ChainHead chainHead(Connection& connection) {
 
 ChainCheck checkChain(Connection& connection) {
     ChainCheck check;
-    const auto rows = connection.prepare(
-        QStringLiteral("select %1 from 操作日志 order by \"序号\"").arg(quotedColumns(logColumns)));
+    const auto rows =
+        connection.prepare(QStringLiteral("select %1 from 操作日志 order by \"序号\"").arg(quotedColumns(logColumns)));
     rows->run({});
     QString previous;
     const int fieldCount = int(logColumns.size()) - 2;
@@ -411,13 +419,15 @@ ChainCheck checkChain(Connection& connection) {
         return check;
     if (head.position > check.rows) {
         check.brokenAt = check.rows + 1;
-        check.problem =
-            QStringLiteral("日志末尾的第 %1 条至第 %2 条记录不见了，是在程序之外被删除的。").arg(check.rows + 1).arg(head.position);
+        check.problem = QStringLiteral("日志末尾的第 %1 条至第 %2 条记录不见了，是在程序之外被删除的。")
+                            .arg(check.rows + 1)
+                            .arg(head.position);
     } else {
         check.brokenAt = std::max<qint64>(head.position, 0) + 1;
-        check.problem = head.position < 0 ? QStringLiteral("日志的链头记录不见了，是在程序之外被删除的。")
-                                          : QStringLiteral("第 %1 条及以后的记录不是本程序写入的，或链头记录被改动过。")
-                                                .arg(*check.brokenAt);
+        check.problem =
+            head.position < 0
+                ? QStringLiteral("日志的链头记录不见了，是在程序之外被删除的。")
+                : QStringLiteral("第 %1 条及以后的记录不是本程序写入的，或链头记录被改动过。").arg(*check.brokenAt);
     }
     return check;
 }

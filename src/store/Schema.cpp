@@ -41,8 +41,9 @@ const Table tables[] = {
     // One row: the last day of the closed period, NULL while no period is closed.
     {"关账", "关账日期 text", 8},
     // Every change to the ledger, row by row, chained by hash; 序号 is the position in the chain, given at commit.
-    {"操作日志", "序号 integer primary key, 时间 text, 本地时间 text, 操作员 text, 电脑 text, 操作 text, 数据表 text, "
-             "行键 text, 商家 text, 改前 text, 改后 text, 哈希 text",
+    {"操作日志",
+     "序号 integer primary key, 时间 text, 本地时间 text, 操作员 text, 电脑 text, 操作 text, 数据表 text, "
+     "行键 text, 商家 text, 改前 text, 改后 text, 哈希 text",
      8},
     // One row: the chain's last position and hash, so a row cut off its end is found too.
     {"操作日志链头", "序号 integer, 哈希 text", 8},

@@ -318,11 +318,12 @@ TEST_F(Backup, AGoodBackupIsRestoredAndTheReplacedLedgerKept) {
 
     const QString keep = maintenance::replacedLedgerPath(QDateTime(QDate(2026, 3, 4), QTime(9, 30, 0)));
     EXPECT_EQ(keep, path(QStringLiteral("backup/恢复前-2026-03-04-093000.bak")));
+    const QByteArray chosen = readBytes(good);
     const auto result = maintenance::restoreLedger(good, ledger(), keep);
     EXPECT_EQ(result.check.outcome, Outcome::Sound);
     EXPECT_EQ(result.replacedKeptAs, keep);
     EXPECT_FALSE(store::DM1.ADOConnection1.isOpen());
-    EXPECT_EQ(readBytes(ledger()), readBytes(good));
+    EXPECT_EQ(readBytes(good), chosen);
     EXPECT_EQ(readBytes(keep), replaced);
     // The kept ledger is itself a backup that can be restored.
     EXPECT_EQ(maintenance::checkLedgerFile(keep).outcome, Outcome::Sound);
@@ -330,6 +331,12 @@ TEST_F(Backup, AGoodBackupIsRestoredAndTheReplacedLedgerKept) {
 
     store::DM1.ADOConnection1.open(ledger());
     EXPECT_EQ(column(QStringLiteral("select count(*) from 应收款")), QStringList{"2"});
+    // The backup's own log comes back, and goes on with the restore: from where, and how far the replaced log went.
+    EXPECT_EQ(
+        column(QStringLiteral("select 操作 || '|' || 改后 from 操作日志 order by 序号")),
+        QStringList{QStringLiteral("数据恢复|{\"原账本另存为\":\"%1\",\"原账本日志末哈希\":\"\",\"原账本日志条数\":0,"
+                                   "\"恢复自\":\"%2\"}")
+                        .arg(keep, good)});
 }
 
 // A backup made before paid-off entries were kept lacks their tables: it is restored, and opening it adds them
@@ -338,7 +345,8 @@ TEST_F(Backup, ABackupFromBeforePaidOffEntriesWereKeptIsRestoredAndUpgraded) {
     addReceivables(3, QStringLiteral("2026-03-01"));
     const QString older = path(QStringLiteral("older.bak"));
     maintenance::backupLedger(older);
-    execute(older, QStringLiteral("drop table 已结账款; drop table 已结账款起点; pragma user_version=3"));
+    execute(older, QStringLiteral("drop table 已结账款; drop table 已结账款起点; drop table 关账; drop table 操作日志; "
+                                  "drop table 操作日志链头; pragma user_version=3"));
 
     const auto result = maintenance::restoreLedger(older, ledger(), {});
     ASSERT_EQ(result.check.outcome, Outcome::Sound) << result.check.reason.toStdString();

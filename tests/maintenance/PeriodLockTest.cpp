@@ -44,8 +44,10 @@ protected:
                 "(3,'总店','现金账户',-20000,'2025-12-10','10:00:00')");
         maintenance::moveLockDate(closed);
     }
+
+public:
     // Every row of every ledger table, the log included.
-    QStringList everything() const {
+    static QStringList everything() {
         QStringList rows;
         for (const QString& table : store::Schema::tableNames())
             for (const QVariantList& row : sqlRows(QStringLiteral("select * from %1").arg(table))) {
@@ -61,11 +63,15 @@ protected:
         return column("select 操作 || '|' || 数据表 from 操作日志 where 数据表<>'关账' order by 序号");
     }
     static ledger::ChosenEntry receivable(const char* number, const char* merchant, const char* amount) {
-        return {QString::fromLatin1(number), QStringLiteral("总店"), QString::fromUtf8(merchant),
-                *Money::parse(QString::fromLatin1(amount)), {}};
+        return {QString::fromLatin1(number),
+                QStringLiteral("总店"),
+                QString::fromUtf8(merchant),
+                *Money::parse(QString::fromLatin1(amount)),
+                {}};
     }
     static ledger::Settlement settlement(const char* amount, QDate day) {
-        return {*Money::parse(QString::fromLatin1(amount)), QStringLiteral("现金账户"), day, {}, QStringLiteral("张三")};
+        return {
+            *Money::parse(QString::fromLatin1(amount)), QStringLiteral("现金账户"), day, {}, QStringLiteral("张三")};
     }
     // The journal row of the settlement of 2025-12-15 in a grid query of its table.
     store::QueryModel& journalRow(const char* category) {
@@ -94,7 +100,8 @@ TEST_P(RefusedOperation, RefusesTheClosedPeriodAndWritesNothing) {
         GetParam().run(*this);
         ADD_FAILURE() << "not refused";
     } catch (const store::PeriodLocked& refusal) {
-        EXPECT_TRUE(refusal.message().contains(QStringLiteral("已关账至 2025-12-31"))) << refusal.message().toStdString();
+        EXPECT_TRUE(refusal.message().contains(QStringLiteral("已关账至 2025-12-31")))
+            << refusal.message().toStdString();
     }
     EXPECT_EQ(everything(), before);
 }
@@ -154,8 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         Operation{"TransferOnAClosedDay",
                   [](PeriodLock&) {
-                      funds::transferBetweenAccounts({QStringLiteral("现金账户"), QStringLiteral("工行"),
-                                                      Money::fromUnits(10000), {}, closed, QStringLiteral("张三")});
+                      funds::transferBetweenAccounts({QStringLiteral("现金账户"),
+                                                      QStringLiteral("工行"),
+                                                      Money::fromUnits(10000),
+                                                      {},
+                                                      closed,
+                                                      QStringLiteral("张三")});
                   }},
         Operation{"ClosedSettlementReversed",
                   [](PeriodLock& test) {

@@ -47,18 +47,21 @@ TEST_F(OperationLog, RecordsEveryChangedRowWithItsValuesBeforeAndAfter) {
     }
     EXPECT_EQ(store::writeLogged(ledger(), Statement("delete  from 应收款 where 商家 like '%公司'")), 2);
 
-    const QString one = QStringLiteral("{\"编号\":%1,\"分店\":\"总店\",\"日期\":\"2026-03-01\",\"商家\":\"甲公司\",").arg(first);
-    const QString two = QStringLiteral("{\"编号\":%1,\"分店\":\"总店\",\"日期\":\"2026-03-02\",\"商家\":\"乙\\\"公司\",").arg(second);
-    EXPECT_EQ(logged(), (QStringList{
-                            QStringLiteral("应收款录账|应收款|%1|甲公司||%2\"金额\":120.5,\"说明\":\"\"}").arg(first).arg(one),
-                            QStringLiteral("应收款录账|应收款|%1|乙\"公司||%2\"金额\":80,\"说明\":\"\"}").arg(second).arg(two),
-                            QStringLiteral("应收款修改|应收款|%1|甲公司|%2\"金额\":120.5,\"说明\":\"\"}|%2\"金额\":120.5001,"
-                                           "\"说明\":\"\"}")
-                                .arg(first)
-                                .arg(one),
-                            QStringLiteral("删除应收款|应收款|%1|甲公司|%2\"金额\":120.5001,\"说明\":\"\"}|").arg(first).arg(one),
-                            QStringLiteral("删除应收款|应收款|%1|乙\"公司|%2\"金额\":80,\"说明\":\"\"}|").arg(second).arg(two),
-                        }));
+    const QString one =
+        QStringLiteral("{\"编号\":%1,\"分店\":\"总店\",\"日期\":\"2026-03-01\",\"商家\":\"甲公司\",").arg(first);
+    const QString two =
+        QStringLiteral("{\"编号\":%1,\"分店\":\"总店\",\"日期\":\"2026-03-02\",\"商家\":\"乙\\\"公司\",").arg(second);
+    EXPECT_EQ(logged(),
+              (QStringList{
+                  QStringLiteral("应收款录账|应收款|%1|甲公司||%2\"金额\":120.5,\"说明\":\"\"}").arg(first).arg(one),
+                  QStringLiteral("应收款录账|应收款|%1|乙\"公司||%2\"金额\":80,\"说明\":\"\"}").arg(second).arg(two),
+                  QStringLiteral("应收款修改|应收款|%1|甲公司|%2\"金额\":120.5,\"说明\":\"\"}|%2\"金额\":120.5001,"
+                                 "\"说明\":\"\"}")
+                      .arg(first)
+                      .arg(one),
+                  QStringLiteral("删除应收款|应收款|%1|甲公司|%2\"金额\":120.5001,\"说明\":\"\"}|").arg(first).arg(one),
+                  QStringLiteral("删除应收款|应收款|%1|乙\"公司|%2\"金额\":80,\"说明\":\"\"}|").arg(second).arg(two),
+              }));
     EXPECT_EQ(column("select 序号 from 操作日志 order by 序号"), (QStringList{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(store::chainHead(ledger()).position, 5);
 }
@@ -109,14 +112,16 @@ TEST_P(ChainCheck, FindsTheFirstBrokenRow) {
 INSTANTIATE_TEST_SUITE_P(
     Tamperings, ChainCheck,
     ::testing::Values(
-        Tampering{"AmountEdited", "update 操作日志 set 改后=replace(改后, '\"金额\":10', '\"金额\":1') where 序号=2", 2},
+        Tampering{"AmountEdited", "update 操作日志 set 改后=replace(改后, '\"金额\":10', '\"金额\":1') where 序号=2",
+                  2},
         Tampering{"OperatorEdited", "update 操作日志 set 操作员='别人' where 序号=3", 3},
         Tampering{"MiddleRowDeleted", "delete from 操作日志 where 序号=2", 2},
         Tampering{"LastRowDeleted", "delete from 操作日志 where 序号=4", 4},
-        Tampering{"RowInserted",
-                  "insert into 操作日志 (序号,时间,本地时间,操作员,电脑,操作,数据表,行键,商家,改前,改后,哈希) select 5,时间,"
-                  "本地时间,操作员,电脑,操作,数据表,'99',商家,改前,改后,哈希 from 操作日志 where 序号=4",
-                  5},
+        Tampering{
+            "RowInserted",
+            "insert into 操作日志 (序号,时间,本地时间,操作员,电脑,操作,数据表,行键,商家,改前,改后,哈希) select 5,时间,"
+            "本地时间,操作员,电脑,操作,数据表,'99',商家,改前,改后,哈希 from 操作日志 where 序号=4",
+            5},
         Tampering{"HeadMovedOn", "update 操作日志链头 set 序号=5", 5},
         Tampering{"HashEdited", "update 操作日志 set 哈希=upper(哈希) where 序号=1", 1}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,1 +1,1 @@
-set(HISTORY_TESTS HistoryStatementsTest.cpp ReversalTest.cpp TlishijiluTest.cpp TshouzhibaobiaoTest.cpp)
+set(HISTORY_TESTS HistoryStatementsTest.cpp ReversalTest.cpp TlishijiluTest.cpp TshouzhibaobiaoTest.cpp TcaozuorizhiTest.cpp)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "store/LedgerCopy.h"
 #include "store/OperationLog.h"
 #include "store/PeriodLock.h"
 #include "store/TDM1.h"
@@ -81,6 +82,22 @@ TEST_F(OperationLog, RowsGoWithAFailedTransaction) {
     addEntry("2026-03-03", "丙公司", "3");
     EXPECT_EQ(column("select 序号 || 商家 from 操作日志 order by 序号"), (QStringList{"1甲公司", "2丙公司"}));
     EXPECT_EQ(store::checkChain(ledger()).problem, "");
+}
+
+// The chain is built over text both engines keep alike, so a ledger copied to the other kind (or to a file, as a
+// server's backup is) still verifies there, and goes on from the same head.
+TEST_F(OperationLog, ACopiedLedgerStillVerifies) {
+    addEntry("2026-03-01", "甲公司", "12.34");
+    store::setLockDate(ledger(), QDate(2025, 12, 31));
+    store::Connection copy;
+    copy.open(path(QStringLiteral("copy.mdb")));
+    store::copyLedger(ledger(), copy);
+    const store::ChainCheck check = store::checkChain(copy);
+    EXPECT_EQ(check.rows, 2);
+    EXPECT_EQ(check.problem, QString());
+    EXPECT_EQ(store::chainHead(copy).hash, store::chainHead(ledger()).hash);
+    EXPECT_EQ(store::lockDate(copy), std::optional<QDate>(QDate(2025, 12, 31)));
+    copy.close();
 }
 
 struct Tampering {

@@ -33,9 +33,10 @@ class PeriodLock : public testing_support::ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        execute("insert into 应收款(编号,分店,日期,商家,金额,说明) values(1,'总店','2025-12-20','旧客户',1000000,''),"
-                "(2,'总店','2026-02-01','新客户',2000000,'')");
-        execute("insert into 应付款(编号,分店,日期,商家,金额,说明) values(1,'总店','2025-12-20','旧供应商',500000,'')");
+        // Numbered 1 and 2 by the ledger, as the entry window's rows are.
+        execute("insert into 应收款(分店,日期,商家,金额,说明) values('总店','2025-12-20','旧客户',1000000,''),"
+                "('总店','2026-02-01','新客户',2000000,'')");
+        execute("insert into 应付款(分店,日期,商家,金额,说明) values('总店','2025-12-20','旧供应商',500000,'')");
         execute("insert into 应收款还款记录(编号,分店,商家,类别,银行账户,日期,金额,经手人) values"
                 "('7','总店','旧客户','应收款结帐','现金账户','2025-12-15',300000,'张三'),"
                 "('0',null,null,'期初应收款收入','现金账户','2025-01-01',100000,'张三'),"

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -125,7 +126,17 @@ void fillLog() {
             throw std::runtime_error(sqlite3_errmsg(DM1.ADOConnection1.handle()));
 }
 
-void openLogWindow(benchmark::State& state, reports::Tcaozuorizhi& window) {
+std::unique_ptr<reports::Tcaozuorizhi> logWindow;
+
+// Made on its first run, after the bookings and settlements: a copy of its own with a million log rows.
+void openLogWindow(benchmark::State& state) {
+    if (!logWindow) {
+        openCopy("oplog-window");
+        fillLog();
+        logWindow = std::make_unique<reports::Tcaozuorizhi>();
+        logWindow->resize(1180, 680);
+    }
+    reports::Tcaozuorizhi& window = *logWindow;
     const QString firstPage = QStringLiteral(
         "select 序号, 本地时间 as 时间, 操作员, 电脑, 操作, 数据表, 行键, 商家, 改前, 改后 from 操作日志 where 1=1 "
         "order by 序号 desc limit 256");
@@ -159,21 +170,9 @@ int main(int argc, char** argv) {
                                          [logged](benchmark::State& state) { batchSettlement(state, logged); }),
             3);
     }
+    bench::timed(benchmark::RegisterBenchmark("log_window_first_page_of_1m", openLogWindow), 5);
     bench::runRegistered(argc, argv);
-    benchmark::ClearRegisteredBenchmarks();
-
-    openCopy("oplog-window");
-    fillLog();
-    {
-        reports::Tcaozuorizhi window;
-        window.resize(1180, 680);
-        benchmark::RegisterBenchmark("log_window_first_page_of_1m",
-                                     [&](benchmark::State& state) { openLogWindow(state, window); })
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
-        bench::runRegistered(argc, argv);
-    }
+    logWindow.reset();
     DM1.close();
     for (const char* name : {"oplog-booking", "oplog-batch", "oplog-window"})
         QFile::remove(copyPath(name));

@@ -49,12 +49,16 @@ struct PendingRow {
     QString after;
 };
 
-// The rows of one transaction, kept alive by the step that writes them at its commit: once that step has run or
-// was dropped with a rollback, the next write starts a new set.
-using PendingRows = std::vector<PendingRow>;
-std::map<const Connection*, std::weak_ptr<PendingRows>>& pendingByConnection() {
-    static std::map<const Connection*, std::weak_ptr<PendingRows>> pending;
-    return pending;
+// What the log keeps for one transaction: its rows, and the lock date once a dated row has asked for it (it cannot
+// move before the transaction ends). Kept alive by the step that writes the rows at its commit: once that step has
+// run or was dropped with a rollback, the next write starts afresh.
+struct TransactionLog {
+    std::vector<PendingRow> rows;
+    std::optional<std::optional<QDate>> lockDate;
+};
+std::map<const Connection*, std::weak_ptr<TransactionLog>>& logsByConnection() {
+    static std::map<const Connection*, std::weak_ptr<TransactionLog>> logs;
+    return logs;
 }
 
 const QStringList logColumns{QStringLiteral("序号"),   QStringLiteral("时间"), QStringLiteral("本地时间"),
@@ -101,7 +105,7 @@ ChainHead headForAppending(Connection& connection) {
     return last->next() ? ChainHead{last->integer(0), last->value(1, false).toString()} : ChainHead{};
 }
 
-void appendToChain(Connection& connection, const PendingRows& rows) {
+void appendToChain(Connection& connection, const std::vector<PendingRow>& rows) {
     if (rows.empty())
         return;
     // One seat at a time takes the head, until its commit.
@@ -128,20 +132,40 @@ void appendToChain(Connection& connection, const PendingRows& rows) {
             ->run(headValues);
 }
 
-void append(Connection& connection, PendingRow row) {
-    row.utcTime = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    row.localTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    row.operatorName = loggedOperator();
-    row.computer = connection.isServer() && !connection.server().seatName.isEmpty() ? connection.server().seatName
-                                                                                    : QSysInfo::machineHostName();
-    auto& slot = pendingByConnection()[&connection];
-    std::shared_ptr<PendingRows> rows = slot.lock();
-    if (!rows) {
-        rows = std::make_shared<PendingRows>();
-        slot = rows;
-        connection.beforeCommit([&connection, rows] { appendToChain(connection, *rows); });
+// The log of the transaction running on `connection`, which must be in one.
+TransactionLog& transactionLog(Connection& connection) {
+    auto& slot = logsByConnection()[&connection];
+    std::shared_ptr<TransactionLog> log = slot.lock();
+    if (!log) {
+        log = std::make_shared<TransactionLog>();
+        slot = log;
+        connection.beforeCommit([&connection, log] { appendToChain(connection, log->rows); });
     }
-    rows->push_back(std::move(row));
+    return *log;
+}
+
+// Who writes and when, the same for every row of one statement.
+struct Writer {
+    QString utcTime;
+    QString localTime;
+    QString operatorName;
+    QString computer;
+};
+
+Writer writerOn(const Connection& connection) {
+    static const QString host = QSysInfo::machineHostName();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return {now.toString(Qt::ISODateWithMs), now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            loggedOperator(),
+            connection.isServer() && !connection.server().seatName.isEmpty() ? connection.server().seatName : host};
+}
+
+void append(Connection& connection, const Writer& writer, PendingRow row) {
+    row.utcTime = writer.utcTime;
+    row.localTime = writer.localTime;
+    row.operatorName = writer.operatorName;
+    row.computer = writer.computer;
+    transactionLog(connection).rows.push_back(std::move(row));
 }
 
 enum class Change { Insert, Update, Delete };
@@ -156,7 +180,7 @@ QString bareName(QString name) {
     return name.remove(u'[').remove(u']').remove(u'"');
 }
 
-Target targetOf(const QString& sql) {
+Target parsedTarget(const QString& sql) {
     using Re = QRegularExpression;
     const auto options = Re::CaseInsensitiveOption | Re::DotMatchesEverythingOption;
     static const Re insert(QStringLiteral(R"(^\s*insert\s+into\s+([^\s(]+))"), options);
@@ -170,6 +194,25 @@ Target targetOf(const QString& sql) {
     if (const auto m = remove.match(sql); m.hasMatch())
         return {Change::Delete, bareName(m.captured(2)), m.captured(3)};
     throw DbError(QStringLiteral("无法记入操作日志的语句：%1").arg(sql));
+}
+
+// What a statement template writes, with the table's columns: worked out once per template, as the same few are
+// run again and again.
+struct Written {
+    Target target;
+    QStringList columns;
+};
+
+const Written& writtenBy(const QString& templateText) {
+    static QHash<QString, Written> known;
+    const auto found = known.constFind(templateText);
+    if (found != known.cend())
+        return *found;
+    const Target target = parsedTarget(templateText);
+    const QStringList columns = Schema::columnsOf(target.table);
+    if (columns.isEmpty())
+        throw DbError(QStringLiteral("“%1”不是账本的数据表").arg(target.table));
+    return *known.insert(templateText, {target, columns});
 }
 
 // A changed row: its key in the engine and its values in the order of the table's columns.
@@ -307,10 +350,9 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
         connection.transaction([&] { changed = writeLogged(connection, statement, rule); });
         return changed;
     }
-    const Target target = targetOf(statement.templateText());
-    const QStringList columns = Schema::columnsOf(target.table);
-    if (columns.isEmpty())
-        throw DbError(QStringLiteral("“%1”不是账本的数据表").arg(target.table));
+    const Written& written = writtenBy(statement.templateText());
+    const Target& target = written.target;
+    const QStringList& columns = written.columns;
 
     std::vector<RowImage> before;
     if (target.change == Change::Update) {
@@ -338,13 +380,19 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
             touched.push_back(&image);
         for (const RowImage& image : changed)
             touched.push_back(&image);
-        if (const auto earliest = earliestDate(touched, columns))
-            requireOpenPeriod(connection, *earliest);
+        if (const auto earliest = earliestDate(touched, columns)) {
+            TransactionLog& log = transactionLog(connection);
+            if (!log.lockDate)
+                log.lockDate = lockDate(connection);
+            if (*log.lockDate && *earliest <= **log.lockDate)
+                throw PeriodLocked(**log.lockDate, *earliest);
+        }
     }
 
     QHash<QString, const RowImage*> beforeByKey;
     for (const RowImage& image : before)
         beforeByKey.insert(image.engineKey.toString(), &image);
+    const Writer writer = writerOn(connection);
     const QString keyColumn = keyColumnOf(target.table);
     const QString merchantColumn =
         target.table == QStringLiteral("商家") ? QStringLiteral("商家名称") : QStringLiteral("商家");
@@ -358,7 +406,7 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
         row.merchant = textOf(image, columns, merchantColumn);
         row.before = old ? jsonOf(target.table, columns, old->values) : QString();
         row.after = now ? jsonOf(target.table, columns, now->values) : QString();
-        append(connection, std::move(row));
+        append(connection, writer, std::move(row));
     }
     return qint64(changed.size());
 }
@@ -374,7 +422,7 @@ void logSummary(Connection& connection, const QString& table, const QJsonObject&
     row.operation = operationNames().isEmpty() ? table : operationNames().first();
     row.table = table;
     row.after = QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact));
-    append(connection, std::move(row));
+    append(connection, writerOn(connection), std::move(row));
 }
 
 ChainHead chainHead(Connection& connection) {

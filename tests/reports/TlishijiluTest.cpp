@@ -416,7 +416,7 @@ class HistoryWindows : public testing_support::ProgramFolderTest {};
 
 TEST_F(HistoryWindows, OpenFromTheirMainMenuItems) {
     QObject menu;
-    for (const char* name : {"N16", "N28"})
+    for (const char* name : {"N16", "N28", "N35"})
         ui::registerMenuItem(QString::fromLatin1(name), new QAction(&menu));
     QWidget owner;
     reports::createHistoryWindows(&owner);
@@ -424,6 +424,17 @@ TEST_F(HistoryWindows, OpenFromTheirMainMenuItems) {
     ui::clickMenuItem(QStringLiteral("N16"));
     EXPECT_EQ(dialogs->modalWindows, (QStringList{"Tshouzhibaobiao", "Tlishijilu"}));
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();
+
+    // The operation log is the administrator's alone.
+    operators::setCurrentOperator({QStringLiteral("张三"), {}});
+    ui::clickMenuItem(QStringLiteral("N35"));
+    EXPECT_EQ(dialogs->only().text,
+              QStringLiteral("只有系统管理员可以查看操作日志！请用系统管理员身份登陆后进行此项操作！"));
+    dialogs->clear();
+    operators::setCurrentOperator({operators::administratorName, {}});
+    ui::clickMenuItem(QStringLiteral("N35"));
+    operators::setCurrentOperator({});
+    EXPECT_EQ(dialogs->modalWindows.last(), QStringLiteral("Tcaozuorizhi"));
 }
 
 } // namespace

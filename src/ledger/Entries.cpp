@@ -19,29 +19,51 @@ Statement entryStatement(const char* templateText, const EntryInput& input) {
         .text(QStringLiteral("remark"), input.remark);
 }
 
-// One entry row written in a transaction of its own; its own statement, so no window's result is disturbed.
+// One entry row written; its own statement, so no window's result is disturbed.
 void writeOne(const Statement& statement) {
-    DM1.transaction([&] {
-        store::Query write(DM1.ADOConnection1);
-        write.setSql(statement);
-        write.execSql();
-        if (write.rowsAffected() != 1)
-            throw store::DbError(entryGoneMessage);
-    });
+    store::Query write(DM1.ADOConnection1);
+    write.setSql(statement);
+    write.execSql();
+    if (write.rowsAffected() != 1)
+        throw store::DbError(entryGoneMessage);
+}
+
+// The entry must still hold what the window showed: another seat may have changed it since. Read under a row
+// lock, so no other seat changes it before this change is saved.
+void requireAsShown(const RegisterKind& kind, qint64 number, const EntryInput& shown) {
+    store::Query entry(DM1.ADOConnection1);
+    entry.setSql(Statement(QStringLiteral("select 分店,日期,商家,金额,说明 from %1 where 编号={number} for update")
+                               .arg(QString::fromUtf8(kind.table)))
+                     .integer(QStringLiteral("number"), number));
+    entry.open();
+    if (entry.eof())
+        throw store::DbError(entryGoneMessage);
+    const bool asShown = entry.text(QStringLiteral("分店")) == shown.branch &&
+                         QDate::fromString(entry.text(QStringLiteral("日期")).left(10), Qt::ISODate) == shown.date &&
+                         entry.text(QStringLiteral("商家")) == shown.merchant &&
+                         entry.money(QStringLiteral("金额")) == store::Money::parse(shown.amount) &&
+                         entry.text(QStringLiteral("说明")) == shown.remark;
+    if (!asShown)
+        throw store::DbError(entryChangedElsewhereMessage);
 }
 
 } // namespace
 
 void addEntry(const RegisterKind& kind, const EntryInput& input) {
-    writeOne(entryStatement(kind.insertStatement, input));
+    DM1.transaction([&] { writeOne(entryStatement(kind.insertStatement, input)); });
 }
 
-void changeEntry(const RegisterKind& kind, const QString& number, const EntryInput& input) {
+void changeEntry(const RegisterKind& kind, const QString& number, const EntryInput& shown, const EntryInput& input) {
     bool isNumber = false;
     const qint64 value = number.toLongLong(&isNumber);
     if (!isNumber)
         throw store::DbError(entryGoneMessage);
-    writeOne(entryStatement(kind.updateStatement, input).integer(QStringLiteral("number"), value));
+    // Refused before anything is read when the amount typed is no amount.
+    const Statement change = entryStatement(kind.updateStatement, input).integer(QStringLiteral("number"), value);
+    DM1.transaction([&] {
+        requireAsShown(kind, value, shown);
+        writeOne(change);
+    });
 }
 
 } // namespace ledger

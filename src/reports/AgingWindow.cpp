@@ -262,8 +262,14 @@ void AgingWindow::runQuery() {
     for (const auto& [side, model, table] : sides) {
         model->close();
         const AgingFilter filter = currentFilter(side);
+        QLabel* note = side == Side::Receivable ? receivablesNote : payablesNote;
         model->open(prepareOverview(DM1.ADOConnection1, filter, table));
-        fillNote(side == Side::Receivable ? receivablesNote : payablesNote, laterEntriesStatement(filter, false));
+        fillNote(note, laterEntriesStatement(filter, false));
+        // Another seat's change is read into the same figures, for the filter shown.
+        model->setRefill([filter, table, note] {
+            prepareOverview(DM1.ADOConnection1, filter, table);
+            fillNote(note, laterEntriesStatement(filter, false));
+        });
     }
     const QString history = settledHistoryNote(asOfDate->date(), settledHistoryStart(DM1.ADOConnection1));
     hintLabel->setText(history.isEmpty() ? figuresHint : history);

@@ -1,6 +1,6 @@
 // One seat of a server ledger doing a mixed load of the program's own operations, for the test of several seats
 // at once. Each operation's outcome is printed as one line:
-//   saved booking|transfer|entry <units>|settlement full|partial|reversal raised|recreated <units>|deletion
+//   saved booking|transfer|entry <units>|settlement full|partial|reversal raised|recreated|deletion
 //   refused <message>   (the ledger said no: gone, changed by another seat)
 //   unknown <message>   (the connection broke while saving and the outcome could not be told)
 // each followed by " @<microseconds>" the operation took. An operation that finds the server away is tried again
@@ -128,11 +128,9 @@ QString reverse() {
                            QStringLiteral("类别='%1'").arg(ledger::receivables().category));
     if (row < 0)
         return settle();
-    const Money settled = DM1.ADOQuery4.value(row, QStringLiteral("金额")).value<Money>();
     const auto outcome = reports::reverseSettlement(ledger::receivables(), DM1.ADOQuery4, row, QDate::currentDate());
-    return outcome == reports::ReversalOutcome::EntryRecreated
-               ? QStringLiteral("reversal recreated %1").arg(settled.units())
-               : QStringLiteral("reversal raised");
+    return outcome == reports::ReversalOutcome::EntryRecreated ? QStringLiteral("reversal recreated")
+                                                               : QStringLiteral("reversal raised");
 }
 
 QString deleteBooking() {

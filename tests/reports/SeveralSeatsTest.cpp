@@ -49,7 +49,6 @@ private:
 struct Outcomes {
     std::map<QString, int> saved; // "booking", "entry", "settlement full", …
     qint64 enteredUnits = 0;
-    qint64 recreatedUnits = 0;
     int unknown = 0;
     int refused = 0;
 
@@ -69,7 +68,6 @@ struct Outcomes {
             enteredUnits += what.section(u' ', 1).toLongLong();
             what = QStringLiteral("entry");
         } else if (what.startsWith(QLatin1String("reversal recreated "))) {
-            recreatedUnits += what.section(u' ', 2).toLongLong();
             what = QStringLiteral("reversal recreated");
         }
         ++saved[what];
@@ -116,7 +114,7 @@ protected:
 TEST_P(SeveralSeats, AMixedLoadKeepsTheLedgerExact) {
     const bool serverStops = GetParam();
     constexpr int seats = 4;
-    constexpr int operationsEach = 60;
+    constexpr int operationsEach = 150;
     std::vector<std::unique_ptr<QProcess>> workers;
     std::vector<QStringList> lines(seats);
     for (int seat = 0; seat < seats; ++seat) {
@@ -142,7 +140,7 @@ TEST_P(SeveralSeats, AMixedLoadKeepsTheLedgerExact) {
     };
     std::vector<qsizetype> beforeRestart(seats, 0);
     if (serverStops) {
-        while (readLines() < seats * operationsEach / 3)
+        for (int wait = 0; wait < 1200 && readLines() < seats * operationsEach / 10; ++wait)
             workers.front()->waitForReadyRead(100);
         checker.close();
         server->stopAtOnce();
@@ -154,7 +152,7 @@ TEST_P(SeveralSeats, AMixedLoadKeepsTheLedgerExact) {
         checker.openServer(server->location());
     }
     for (auto& worker : workers) {
-        ASSERT_TRUE(worker->waitForFinished(240000));
+        ASSERT_TRUE(worker->state() == QProcess::NotRunning || worker->waitForFinished(240000));
         EXPECT_EQ(worker->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(worker->exitCode(), 0);
     }
@@ -189,13 +187,14 @@ TEST_P(SeveralSeats, AMixedLoadKeepsTheLedgerExact) {
                   bookings + 2 * outcomes.count("transfer") + settlements - reversals - deletions);
         EXPECT_EQ(number(QStringLiteral("select count(*) from 应收款")),
                   outcomes.count("entry") - outcomes.count("settlement full") + outcomes.count("reversal recreated"));
-        // What was ever owed is still owed or was settled into an account: no entry was settled twice.
+        // What was ever owed is still owed or was settled into an account (a reversal moves it back, onto an entry
+        // made afresh when the old one was paid off): no entry was settled twice.
         const QString category = ledger::receivables().category;
         EXPECT_EQ(
             number(QStringLiteral("select coalesce(sum(金额),0) from 应收款")) +
                 number(
                     QStringLiteral("select coalesce(sum(金额),0) from 应收款还款记录 where 类别='%1'").arg(category)),
-            outcomes.enteredUnits + outcomes.recreatedUnits);
+            outcomes.enteredUnits);
     } else {
         expectAbout(number(QStringLiteral("select count(*) from 日常支出记录")), bookings - deletions, "bookings");
     }
@@ -207,8 +206,8 @@ TEST_P(SeveralSeats, AMixedLoadKeepsTheLedgerExact) {
         << "a cash-book number taken twice";
     EXPECT_EQ(
         number(QStringLiteral("select count(*) from (select 银行账户, sum(金额) as 金额 from 应收款还款记录 group "
-                              "by 银行账户) as j full join %1 k on k.银行账户 is not distinct from j.银行账户 "
-                              "where k.金额 is distinct from j.金额")
+                              "by 银行账户) as j full join %1 k on coalesce(k.银行账户,'') = "
+                              "coalesce(j.银行账户,'') where coalesce(k.金额,0) <> coalesce(j.金额,0)")
                    .arg(QString::fromUtf8(store::Schema::keptBalancesTable))),
         0)
         << "an account's kept balance differs from its journal";

@@ -86,9 +86,9 @@ void openMovements(store::QueryModel& list, const MovementFilter& filter) {
 
 store::Statement balancesAsOfStatement(QDate asOf) {
     // An undated row is kept under the empty day, which sorts before every date: it counts, as in the balances.
-    return store::Statement(keptDailyTotals(QStringLiteral("银行账户, sum(金额) as 金额"),
-                                            {QStringLiteral("日期<='{asOf}'")}) +
-                            QStringLiteral(" group by 银行账户"))
+    return store::Statement(
+               keptDailyTotals(QStringLiteral("银行账户, sum(金额) as 金额"), {QStringLiteral("日期<='{asOf}'")}) +
+               QStringLiteral(" group by 银行账户"))
         .date(QStringLiteral("asOf"), asOf);
 }
 
@@ -105,10 +105,11 @@ store::Statement monthlyFlowStatement(const ui::DateRange& dates) {
     // Dates are ISO text, so a month is its first seven characters. The journal's category index leads the
     // engine to the period's rows for each category in turn.
     return store::Statement(
-               QStringLiteral("select substr(日期,1,7) as 月份, sum(case when 金额>0 then 金额 else 0 end) as 收入金额, "
-                              "sum(case when 金额<0 then 金额 else 0 end) as 支出金额 from 应收款还款记录 "
-                              "where 日期 between #{from}# and #{to}# and coalesce(类别,'')<>'{transfer}' "
-                              "group by substr(日期,1,7) order by 月份"))
+               QStringLiteral(
+                   "select substr(日期,1,7) as 月份, sum(case when 金额>0 then 金额 else 0 end) as 收入金额, "
+                   "sum(case when 金额<0 then 金额 else 0 end) as 支出金额 from 应收款还款记录 "
+                   "where 日期 between #{from}# and #{to}# and coalesce(类别,'')<>'{transfer}' "
+                   "group by substr(日期,1,7) order by 月份"))
         .date(QStringLiteral("from"), dates.from)
         .date(QStringLiteral("to"), dates.to)
         .text(QStringLiteral("transfer"), transferCategory);

@@ -30,7 +30,7 @@ struct OverviewFigures {
         store::Money laterTotal;
     };
     struct Month {
-        QDate first; // the first day of the month
+        QDate first;        // the first day of the month
         ui::DateRange days; // the month's days the figures cover: none after the as-of date
         store::Money in;
         store::Money out; // negative, as the journal holds it
@@ -46,9 +46,9 @@ struct OverviewFigures {
     store::Money balanceTotal;
     Aging receivables;
     Aging payables;
-    QList<Month> months; // the twelve months up to the as-of date, the oldest first
-    QList<Merchant> owingUs; // the customers who owe the most, the most first
-    QList<Merchant> owedByUs; // the suppliers the shop owes the most
+    QList<Month> months;       // the twelve months up to the as-of date, the oldest first
+    QList<Merchant> owingUs;   // the customers who owe the most, the most first
+    QList<Merchant> owedByUs;  // the suppliers the shop owes the most
     QDate settledHistoryStart; // from when paid-off entries are kept; invalid: always
 
     const Aging& aging(Side side) const { return side == Side::Payable ? payables : receivables; }

@@ -52,7 +52,9 @@ Scale scaleOf(const QList<Money>& amounts) {
 
 QValueAxis* valueAxis(double low, double high, const QString& unit) {
     auto* axis = new QValueAxis;
-    axis->setRange(low, high > low ? high : low + 1);
+    // A little above the tallest bar and below the deepest, so neither touches the frame.
+    const double margin = (high - low) * 0.08;
+    axis->setRange(low < 0 ? low - margin : low, high > low ? high + margin : low + 1);
     axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%.0f"));
     axis->setLabelsFont(chartFont(11));
@@ -86,7 +88,7 @@ OverviewChart::OverviewChart(const char* name, const QString& title)
     c->setMargins(QMargins(2, 2, 6, 2));
     c->setTitleFont(chartFont(14, true));
     c->setTitle(title);
-    c->legend()->setFont(chartFont(12));
+    c->legend()->setFont(chartFont(11));
     c->legend()->setAlignment(Qt::AlignBottom);
     c->legend()->hide();
     connect(c, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
@@ -127,8 +129,7 @@ void OverviewChart::showBars(const QStringList& names, const QList<Money>& amoun
         tips_ << QStringLiteral("%1：%2 元").arg(names[i], amountTexts_.last());
         middles_ << scale.of(amounts[i]) / 2;
     }
-    addHorizontal(new QHorizontalBarSeries, {set}, scale.of(amounts), scale.of(amounts),
-                  QString::fromUtf8(scale.unit));
+    addHorizontal(new QHorizontalBarSeries, {set}, scale.of(amounts), scale.of(amounts), QString::fromUtf8(scale.unit));
 }
 
 void OverviewChart::showStacked(const QStringList& names, const QList<QList<Money>>& parts,
@@ -171,7 +172,8 @@ void OverviewChart::showStacked(const QStringList& names, const QList<QList<Mone
 void OverviewChart::addHorizontal(QAbstractBarSeries* series, const QList<QBarSet*>& sets, const QList<double>& ends,
                                   const QList<double>& starts, const QString& unit) {
     horizontal_ = true;
-    series->setBarWidth(0.62);
+    // A bar or two stays a bar, not a block filling the chart.
+    series->setBarWidth(std::min(0.62, 0.2 * double(names_.size())));
     for (QBarSet* set : sets) {
         series->append(set);
         connectSet(set);
@@ -188,7 +190,7 @@ void OverviewChart::addHorizontal(QAbstractBarSeries* series, const QList<QBarSe
     const double high = std::max(0.0, *std::max_element(ends.begin(), ends.end()));
     const double low = std::min(0.0, *std::min_element(starts.begin(), starts.end()));
     // Room for the amounts written after the bars.
-    const double room = (high - low) * 0.4;
+    const double room = (high - low) * 0.22;
     QValueAxis* values = valueAxis(low < 0 ? low - room : 0, high > 0 ? high + room : 0, unit);
     c->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
@@ -203,7 +205,7 @@ void OverviewChart::addHorizontal(QAbstractBarSeries* series, const QList<QBarSe
 }
 
 void OverviewChart::showFlow(const QStringList& periods, const QList<Money>& in, const QList<Money>& out,
-                             const QStringList& tips) {
+                             const QStringList& tips, const QString& span) {
     clear();
     horizontal_ = false;
     names_ = periods;
@@ -229,8 +231,9 @@ void OverviewChart::showFlow(const QStringList& periods, const QList<Money>& in,
     columns->append({inSet, outSet});
     connectSet(inSet);
     connectSet(outSet);
-    connect(net, &QLineSeries::clicked, this,
-            [this](const QPointF& point) { emit barClicked(std::clamp(qRound(point.x()), 0, int(names_.size()) - 1)); });
+    connect(net, &QLineSeries::clicked, this, [this](const QPointF& point) {
+        emit barClicked(std::clamp(qRound(point.x()), 0, int(names_.size()) - 1));
+    });
     connect(net, &QLineSeries::hovered, this, [this](const QPointF& point, bool on) {
         if (on)
             QToolTip::showText(QCursor::pos(), tips_.value(qRound(point.x())), this);
@@ -242,6 +245,8 @@ void OverviewChart::showFlow(const QStringList& periods, const QList<Money>& in,
     auto* months = new QBarCategoryAxis;
     months->append(periods);
     months->setLabelsFont(chartFont(11));
+    months->setTitleText(span);
+    months->setTitleFont(chartFont(11));
     c->addAxis(months, Qt::AlignBottom);
     QValueAxis* values = valueAxis(low, high, QString::fromUtf8(scale.unit));
     c->addAxis(values, Qt::AlignLeft);

@@ -28,9 +28,9 @@ public:
     void showStacked(const QStringList& names, const QList<QList<store::Money>>& parts, const QStringList& partNames,
                      const QList<QColor>& colours);
     // Columns of money in (up) and out (down, negative amounts) per period, with the net as a line; `tips` tell
-    // each period's figures.
+    // each period's figures, `span` names the periods together under their captions.
     void showFlow(const QStringList& periods, const QList<store::Money>& in, const QList<store::Money>& out,
-                  const QStringList& tips);
+                  const QStringList& tips, const QString& span);
 
     // Where in the view the bar of `category` is, to click it.
     QPoint barPosition(int category) const;

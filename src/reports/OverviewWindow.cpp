@@ -52,11 +52,6 @@ QString yuan(Money amount) {
     return amount.toDisplayString() + QStringLiteral(" 元");
 }
 
-QString monthCaption(QDate first) {
-    // The year only where it changes, so twelve captions fit under the columns.
-    return first.month() == 1 ? first.toString(QStringLiteral("yyyy年M月")) : first.toString(QStringLiteral("M月"));
-}
-
 } // namespace
 
 OverviewWindow::OverviewWindow(QWidget* parent)
@@ -168,8 +163,8 @@ QList<OverviewWindow::AccountBar> OverviewWindow::accountBars() const {
         });
     }
     QList<AccountBar> bars;
-    for (const OverviewFigures::Balance& balance : std::as_const(balances).first(tooMany ? accountBarCount - 1
-                                                                                           : balances.size()))
+    for (const OverviewFigures::Balance& balance :
+         std::as_const(balances).first(tooMany ? accountBarCount - 1 : balances.size()))
         bars << AccountBar{accountName(balance.account), balance.account, balance.amount};
     std::stable_sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) { return a.amount > b.amount; });
     if (tooMany) {
@@ -193,8 +188,8 @@ QList<std::pair<QString, QString>> OverviewWindow::totals() const {
 void OverviewWindow::showFigures() {
     const auto shownTotals = totals();
     for (qsizetype i = 0; i < figureLabels.size(); ++i)
-        figureLabels[i]->setText(
-            QStringLiteral("%1<br><b style=\"font-size:15px\">%2</b>").arg(shownTotals[i].first, shownTotals[i].second));
+        figureLabels[i]->setText(QStringLiteral("%1<br><b style=\"font-size:15px\">%2</b>")
+                                     .arg(shownTotals[i].first, shownTotals[i].second));
 
     QStringList accounts;
     QList<Money> balances;
@@ -214,18 +209,24 @@ void OverviewWindow::showFigures() {
 
     QStringList months;
     QList<Money> in, out;
+    const ui::DateRange period = flowPeriod(figures_.asOf);
     QStringList tips;
     for (const OverviewFigures::Month& month : figures_.months) {
-        months << monthCaption(month.first);
+        // The month's number alone, so twelve captions fit under the columns; the axis names the period.
+        months << QString::number(month.first.month());
         in << month.in;
         out << month.out;
         tips << QStringLiteral("%1\n收入：%2\n支出：%3\n净额：%4")
                     .arg(month.first.toString(QStringLiteral("yyyy年M月")), yuan(month.in), yuan(-month.out),
                          yuan(month.net()));
     }
-    flowChart->showFlow(months, in, out, tips);
+    flowChart->showFlow(
+        months, in, out, tips,
+        QStringLiteral("%1 至 %2（月）")
+            .arg(period.from.toString(QStringLiteral("yyyy年M月")), period.to.toString(QStringLiteral("yyyy年M月"))));
 
-    for (const auto& [side, chart] : {std::pair{Side::Receivable, owingUsChart}, std::pair{Side::Payable, owedByUsChart}}) {
+    for (const auto& [side, chart] :
+         {std::pair{Side::Receivable, owingUsChart}, std::pair{Side::Payable, owedByUsChart}}) {
         QStringList names;
         QList<Money> amounts;
         for (const OverviewFigures::Merchant& merchant : figures_.topMerchants(side)) {
@@ -299,18 +300,21 @@ void OverviewWindow::paintPage(QPainter& painter, double unitsPerMm) {
     painter.drawText(QRectF(0, 0, page.width(), 9 * unitsPerMm), Qt::AlignHCenter | Qt::AlignTop,
                      settings::readSetting(settings::key::storeName, {}) + QStringLiteral("经营概况"));
     painter.setFont(font(3.2, false));
-    QStringList header{QStringLiteral("截止日期：%1").arg(figures_.asOf.toString(Qt::ISODate))};
+    painter.drawText(QRectF(0, 9 * unitsPerMm, page.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
+                     QStringLiteral("截止日期：%1").arg(figures_.asOf.toString(Qt::ISODate)));
+    QStringList figures;
     for (const auto& [caption, amount] : totals())
-        header << caption + u'：' + amount;
-    painter.drawText(QRectF(0, 10 * unitsPerMm, page.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
-                     header.join(QStringLiteral("　　")));
+        figures << caption + u'：' + amount;
+    painter.drawText(QRectF(0, 9 * unitsPerMm + line, page.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
+                     figures.join(QStringLiteral("　")));
 
     const QStringList notes = figures_.notes();
     const double notesHeight = notes.size() * line;
-    const double top = 17 * unitsPerMm;
+    const double top = 9 * unitsPerMm + 2.4 * line;
     const double rowHeight = (page.height() - top - notesHeight) / 2;
-    // One screen pixel is a quarter of a mm on paper: the charts read as on a 96 dpi screen.
-    const double devicePerPixel = unitsPerMm * 25.4 / 96;
+    // A screen pixel is a little under a quarter of a mm on paper: a third of the page holds a chart as wide as
+    // a third of the window, its captions at full length.
+    const double devicePerPixel = unitsPerMm * 25.4 / 110;
     const double third = page.width() / 3;
     const double half = page.width() / 2;
     balancesChart->paintInto(painter, QRectF(0, top, third, rowHeight), devicePerPixel);

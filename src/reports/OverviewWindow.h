@@ -27,10 +27,10 @@ public:
     explicit OverviewWindow(QWidget* parent = nullptr);
 
     QDateEdit* asOfDate;
-    QPushButton* refreshButton; // 刷新
-    QPushButton* pictureButton; // 保存图片
-    QPushButton* printButton;   // 打印
-    QPushButton* closeButton;   // 退出
+    QPushButton* refreshButton;  // 刷新
+    QPushButton* pictureButton;  // 保存图片
+    QPushButton* printButton;    // 打印
+    QPushButton* closeButton;    // 退出
     QList<QLabel*> figureLabels; // the totals above the charts, as the printout writes them
     OverviewChart* balancesChart;
     OverviewChart* agingChart;

@@ -1,10 +1,10 @@
 #include "AgingTestSupport.h"
 #include "PdfText.h"
 
+#include "access/PermissionFlags.h"
 #include "funds/Balances.h"
 #include "funds/CashBook.h"
 #include "funds/Transfers.h"
-#include "access/PermissionFlags.h"
 #include "ledger/OpeningBalances.h"
 #include "reports/AgingWindow.h"
 #include "reports/BillStatements.h"
@@ -170,7 +170,8 @@ TEST_P(OverviewFiguresTest, EveryChartAgreesWithTheReportItMirrors) {
     aging.prepare({Side::Receivable, asOf, {}, {}});
     aging.show();
     QApplication::processEvents();
-    for (const auto& [side, grid] : {std::pair{Side::Receivable, aging.receivablesGrid}, std::pair{Side::Payable, aging.payablesGrid}}) {
+    for (const auto& [side, grid] :
+         {std::pair{Side::Receivable, aging.receivablesGrid}, std::pair{Side::Payable, aging.payablesGrid}}) {
         const OverviewFigures::Aging& figure = figures.aging(side);
         EXPECT_EQ(grid->footerText(3), figure.open.toDisplayString());
         for (int b = 0; b < 5; ++b)
@@ -237,8 +238,7 @@ TEST_F(OverviewTest, OpensOnTodayWithTheTotalsAboveTheChartsAndWhatIsLeftOut) {
     EXPECT_EQ(window->agingChart->amountTexts(), (QStringList{"3239.56", "1588.25"}));
     EXPECT_EQ(window->owingUsChart->names(), (QStringList{"乙", "甲", "丙"}));
     EXPECT_EQ(window->owedByUsChart->names(), (QStringList{"丁", "乙"}));
-    EXPECT_EQ(window->flowChart->names().first(), "4月");
-    EXPECT_EQ(window->flowChart->names()[9], "2026年1月");
+    EXPECT_EQ(window->flowChart->names(), (QStringList{"4", "5", "6", "7", "8", "9", "10", "11", "12", "1", "2", "3"}));
     EXPECT_EQ(window->flowChart->tips()[10], "2026年2月\n收入：800.00 元\n支出：0.00 元\n净额：800.00 元");
     EXPECT_EQ(window->notesLabel->text(), "应收款：另有 1 笔日期晚于截止日期的款项（合计 8.00 元）未计入。");
     EXPECT_TRUE(dialogs->shown.isEmpty());
@@ -295,25 +295,25 @@ TEST_P(OverviewBarTest, OpensTheWindowBehindTheBarWithItsFilterSet) {
     EXPECT_TRUE(dialogs->shown.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bars, OverviewBarTest,
-    ::testing::Values(
-        // The account's journal up to the date: its footer is the bar's balance.
-        BarCase{"Account", &OverviewWindow::balancesChart, 0, "Tzhichubaobiao", movementFilterShown,
-                "现金账户||2025-01-01|2026-03-04|6840.50"},
-        BarCase{"SecondAccount", &OverviewWindow::balancesChart, 1, "Tzhichubaobiao", movementFilterShown,
-                "工商银行||2026-01-15|2026-03-04|1800.00"},
-        // The month's movements, the transfer's two rows among them.
-        BarCase{"Month", &OverviewWindow::flowChart, 10, "Tzhichubaobiao", movementFilterShown,
-                "全部银行账户||2026-02-01|2026-02-28|800.00"},
-        BarCase{"MonthSoFar", &OverviewWindow::flowChart, 11, "Tzhichubaobiao", movementFilterShown,
-                "全部银行账户||2026-03-01|2026-03-04|-120.50"},
-        BarCase{"Customer", &OverviewWindow::owingUsChart, 1, "StatementWindow", statementShown,
-                "应收款|甲|2026-03-04|未结金额合计：1234.56 元"},
-        BarCase{"Supplier", &OverviewWindow::owedByUsChart, 0, "StatementWindow", statementShown,
-                "应付款|丁|2026-03-04|未结金额合计：1500.25 元"},
-        BarCase{"Payables", &OverviewWindow::agingChart, 1, "AgingWindow", agingShown, "应付款|2026-03-04|1588.25"}),
-    [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bars, OverviewBarTest,
+                         ::testing::Values(
+                             // The account's journal up to the date: its footer is the bar's balance.
+                             BarCase{"Account", &OverviewWindow::balancesChart, 0, "Tzhichubaobiao",
+                                     movementFilterShown, "现金账户||2025-01-01|2026-03-04|6840.50"},
+                             BarCase{"SecondAccount", &OverviewWindow::balancesChart, 1, "Tzhichubaobiao",
+                                     movementFilterShown, "工商银行||2026-01-15|2026-03-04|1800.00"},
+                             // The month's movements, the transfer's two rows among them.
+                             BarCase{"Month", &OverviewWindow::flowChart, 10, "Tzhichubaobiao", movementFilterShown,
+                                     "全部银行账户||2026-02-01|2026-02-28|800.00"},
+                             BarCase{"MonthSoFar", &OverviewWindow::flowChart, 11, "Tzhichubaobiao",
+                                     movementFilterShown, "全部银行账户||2026-03-01|2026-03-04|-120.50"},
+                             BarCase{"Customer", &OverviewWindow::owingUsChart, 1, "StatementWindow", statementShown,
+                                     "应收款|甲|2026-03-04|未结金额合计：1234.56 元"},
+                             BarCase{"Supplier", &OverviewWindow::owedByUsChart, 0, "StatementWindow", statementShown,
+                                     "应付款|丁|2026-03-04|未结金额合计：1500.25 元"},
+                             BarCase{"Payables", &OverviewWindow::agingChart, 1, "AgingWindow", agingShown,
+                                     "应付款|2026-03-04|1588.25"}),
+                         [](const ::testing::TestParamInfo<BarCase>& info) { return std::string(info.param.name); });
 
 // With many accounts the largest nine stand alone and the rest make one bar, which opens every account.
 TEST_F(OverviewTest, ManyAccountsShowTheLargestAndTheRestTogether) {
@@ -321,9 +321,8 @@ TEST_F(OverviewTest, ManyAccountsShowTheLargestAndTheRestTogether) {
         book(funds::BookingType::Income, QByteArray::number(i).constData(),
              QStringLiteral("账户%1").arg(i, 2, 10, QChar(u'0')).toUtf8().constData(), today);
     open();
-    EXPECT_EQ(window->balancesChart->names(),
-              (QStringList{"现金账户", "工商银行", "账户11", "账户10", "账户09", "账户08", "账户07", "账户06",
-                           "账户05", "其余4个账户"}));
+    EXPECT_EQ(window->balancesChart->names(), (QStringList{"现金账户", "工商银行", "账户11", "账户10", "账户09",
+                                                           "账户08", "账户07", "账户06", "账户05", "其余4个账户"}));
     EXPECT_EQ(window->balancesChart->amountTexts().last(), "10.00");
     QString seen;
     dialogs->onModal("Tzhichubaobiao", [&](QDialog&) { seen = movementFilterShown(*window); });
@@ -400,9 +399,9 @@ TEST_F(OverviewTest, PrintGoesThroughALandscapePreview) {
     const QStringList pages = testing_support::pdfPages(file);
     ASSERT_EQ(pages.size(), 1);
     for (const char* expected :
-         {"金源商行经营概况", "截止日期：2026-03-04", "账户余额合计：8640.50 元", "应收款未结：3239.56 元",
-          "账户余额", "应收应付账龄", "近十二个月收支", "欠我方最多的十个商家", "我方欠款最多的十个商家", "现金账户",
-          "6840.50", "3239.56", "另有 1 笔日期晚于截止日期的款项"})
+         {"金源商行经营概况", "截止日期：2026-03-04", "账户余额合计：8640.50 元", "应收款未结：3239.56 元", "账户余额",
+          "应收应付账龄", "近十二个月收支", "欠我方最多的十个商家", "我方欠款最多的十个商家", "现金账户", "6840.50",
+          "3239.56", "另有 1 笔日期晚于截止日期的款项"})
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
 }
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
@@ -21,15 +22,26 @@ using store::DM1;
 
 const QDate asOf(2025, 12, 31); // the last day of the ledger: twelve full months
 
-// SQLite's own time for every statement the overview reads its figures with.
-double engineMilliseconds() {
-    double total = bench::sqliteMilliseconds(reports::balancesAsOfStatement(asOf));
+// SQLite's own time for each statement the overview reads its figures with, by chart.
+std::map<std::string, double> engineMilliseconds() {
+    std::map<std::string, double> times{{"balances", bench::sqliteMilliseconds(reports::balancesAsOfStatement(asOf))}};
     for (reports::Side side : {reports::Side::Receivable, reports::Side::Payable}) {
         const reports::AgingFilter filter{side, asOf, {}, {}};
-        total += bench::sqliteMilliseconds(reports::overviewStatement(filter));
-        total += bench::sqliteMilliseconds(reports::laterEntriesStatement(filter, false));
+        times["aging"] += bench::sqliteMilliseconds(reports::overviewStatement(filter)) +
+                          bench::sqliteMilliseconds(reports::laterEntriesStatement(filter, false));
     }
-    return total + bench::sqliteMilliseconds(reports::monthlyFlowStatement(reports::flowPeriod(asOf)));
+    times["months"] = bench::sqliteMilliseconds(reports::monthlyFlowStatement(reports::flowPeriod(asOf)));
+    return times;
+}
+
+// Their sum, with each part beside it.
+double engineTotal(benchmark::State& state) {
+    double total = 0;
+    for (const auto& [chart, ms] : engineMilliseconds()) {
+        state.counters["sqlite_" + chart + "_ms"] = ms;
+        total += ms;
+    }
+    return total;
 }
 
 reports::OverviewWindow* window = nullptr;
@@ -37,7 +49,7 @@ reports::OverviewWindow* window = nullptr;
 // What the user waits for: every figure read and every chart drawn on the screen.
 void overviewReady(benchmark::State& state) {
     bench::measureAgainst(
-        state, engineMilliseconds(), [] {},
+        state, engineTotal(state), [] {},
         [] {
             window->refresh();
             benchmark::DoNotOptimize(window->grab());
@@ -50,7 +62,7 @@ void overviewReady(benchmark::State& state) {
 void figuresOnly(benchmark::State& state) {
     reports::OverviewFigures figures;
     bench::measureAgainst(
-        state, engineMilliseconds(), [] {}, [&figures] { figures = reports::loadOverview(DM1.ADOConnection1, asOf); });
+        state, engineTotal(state), [] {}, [&figures] { figures = reports::loadOverview(DM1.ADOConnection1, asOf); });
     state.counters["months"] = double(figures.months.size());
 }
 

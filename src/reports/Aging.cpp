@@ -29,6 +29,10 @@ QString coveredEntries(const AgingFilter& filter, bool oneMerchant) {
 const QString settledLater =
     QStringLiteral("(select 编号, sum(金额) as 金额 from 应收款还款记录 where 类别='{category}' "
                    "and 日期>'{asOf}' group by 编号)");
+// The same settlements one by one, for sums: they need not be added up per entry first, and the engine finds the
+// few recent ones by category and date.
+const QString laterSettlements =
+    QStringLiteral("(select 编号, 金额 from 应收款还款记录 where 类别='{category}' and 日期>'{asOf}')");
 
 // The amount an entry `e` had open at the end of the as-of date, with `a` its later settlements: what is open
 // now and what those took off.
@@ -43,11 +47,13 @@ QString paidOffThen(const AgingFilter& filter) {
 }
 
 // The kept copies of the entries paid off by a settlement dated after the as-of date, selecting `columns` over
-// `e` and its amount then (`%1`) where `conditions` hold. Copies of entries paid off by then count nothing.
-QString paidOffEntries(const AgingFilter& filter, const QString& columns, const QString& conditions) {
+// `e` and what `settlements` (`a`) took off it (`%1`) where `conditions` hold. Copies of entries paid off by then
+// count nothing.
+QString paidOffEntries(const AgingFilter& filter, const QString& settlements, const QString& columns,
+                       const QString& conditions) {
     // The later settlements lead: there are few for a recent date, and each finds its copy by number.
     return QStringLiteral("select %1 from %2 a cross join 已结账款 e where e.类别='{side}' and e.编号=a.编号 and %3")
-        .arg(columns.arg(paidOffThen(filter)), settledLater, conditions);
+        .arg(columns.arg(paidOffThen(filter)), settlements, conditions);
 }
 
 // The two sources of the entries as they stood on the as-of date, one row per entry, each selecting `columns`
@@ -56,7 +62,7 @@ QString paidOffEntries(const AgingFilter& filter, const QString& columns, const 
 QStringList entriesThen(const AgingFilter& filter, const QString& columns, const QString& conditions) {
     return {QStringLiteral("select %1 from %2 e left join %3 a on a.编号=cast(e.编号 as text) where %4")
                 .arg(columns.arg(openThen(filter)), table(filter), settledLater, conditions),
-            paidOffEntries(filter, columns, conditions)};
+            paidOffEntries(filter, settledLater, columns, conditions)};
 }
 
 // The same amounts for sums: what the open entries hold now, and apart from it what the later settlements took
@@ -67,8 +73,8 @@ QStringList amountsThen(const AgingFilter& filter, const QString& columns, const
             // Each later settlement finds its entry by number; the text comparison is the journal's own match.
             QStringLiteral("select %1 from %2 a cross join %3 e where e.编号=cast(a.编号 as integer) and "
                            "cast(e.编号 as text)=a.编号 and %4")
-                .arg(columns.arg(paidOffThen(filter)), settledLater, table(filter), conditions),
-            paidOffEntries(filter, columns, conditions)};
+                .arg(columns.arg(paidOffThen(filter)), laterSettlements, table(filter), conditions),
+            paidOffEntries(filter, laterSettlements, columns, conditions)};
 }
 
 store::Statement bound(const QString& sql, const AgingFilter& filter) {

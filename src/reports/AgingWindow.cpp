@@ -246,13 +246,21 @@ AgingFilter AgingWindow::currentFilter(Side side) const {
     return filter;
 }
 
+void AgingWindow::prepare(const AgingFilter& filter) {
+    prepared_ = filter;
+}
+
 void AgingWindow::FormShow() {
-    asOfDate->setDate(ui::today());
+    const AgingFilter filter = prepared_.value_or(AgingFilter{Side::Receivable, ui::today(), {}, {}});
+    prepared_.reset();
+    asOfDate->setDate(filter.asOf);
     branchBox->refill(QStringList{allBranches});
     branchBox->setCurrentIndex(0);
-    tabs->setCurrentIndex(0);
+    if (!filter.branch.isEmpty())
+        branchBox->setEditText(filter.branch);
+    tabs->setCurrentIndex(filter.side == Side::Payable ? 1 : 0);
     runQuery();
-    receivablesGrid->view()->setFocus();
+    currentGrid()->view()->setFocus();
 }
 
 void AgingWindow::runQuery() {

@@ -516,12 +516,11 @@ void Connection::commitTrans() {
         // A commit that failed (the file locked by another program, a full disk) leaves the transaction open:
         // end it, or every later statement would run inside it and be lost.
         rollbackTrans();
-        if (serverTransaction != 0 && databaseError(reason, dialect_).isConnectionLost()) {
-            if (committedAfterAll(serverTransaction)) {
-                for (const auto& step : steps)
-                    step();
-                return;
-            }
+        if (serverTransaction != 0 && databaseError(reason, dialect_).isConnectionLost() &&
+            committedAfterAll(serverTransaction)) {
+            afterCommit_.swap(steps);
+            finishCommit();
+            return;
         }
         throw DbError(
             QStringLiteral("数据未能保存，本次操作已全部撤销。\n%1").arg(databaseError(reason, dialect_).message()));
@@ -534,8 +533,14 @@ void Connection::finishCommit() {
     changedInTransaction_ = false;
     std::vector<std::function<void()>> steps;
     steps.swap(afterCommit_);
-    for (const auto& step : steps)
-        step();
+    // The work is saved: a step after it that cannot read (a grid dropping its row while the server goes away)
+    // must not make it look unsaved. The step's own list stays empty until it is read again.
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (const DbError&) {
+        }
+    }
 }
 
 bool Connection::committedAfterAll(qint64 serverTransaction) {

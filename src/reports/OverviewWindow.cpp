@@ -81,6 +81,16 @@ OverviewWindow::OverviewWindow(QWidget* parent)
     ui::onClick(printButton, this, &OverviewWindow::print);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     ui::onEnter(asOfDate, [this] { refresh(); });
+    // Another seat's commit shows here without a click, for the date chosen.
+    connect(&DM1.ADOConnection1, &store::Connection::changedElsewhere, this, [this] {
+        if (!isVisible())
+            return;
+        try {
+            refresh();
+        } catch (const store::DbError&) {
+            // The seat's next command meets the same cause and reports it.
+        }
+    });
     auto onBar = [this](OverviewChart* chart, auto open) {
         connect(chart, &OverviewChart::barClicked, this, [this, open](int bar) { ui::guarded([&] { open(bar); }); });
     };

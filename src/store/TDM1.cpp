@@ -422,7 +422,7 @@ QString Connection::connectionName() const {
 
 void Connection::release() {
     if (depth_ > 0) {
-        execute(QStringLiteral("rollback"));
+        QSqlQuery(db_).exec(QStringLiteral("rollback"));
         depth_ = 0;
         afterCommit_.clear();
         changedInTransaction_ = false;
@@ -566,10 +566,14 @@ void Connection::rollbackTrans() {
         return;
     if (depth_ > 1) {
         const QString savepoint = QStringLiteral("nested%1").arg(depth_ - 1);
-        execute(QStringLiteral("rollback to ") + savepoint);
-        execute(QStringLiteral("release ") + savepoint);
-        --depth_;
-        return;
+        QSqlQuery undo(db_);
+        if (undo.exec(QStringLiteral("rollback to ") + savepoint) &&
+            undo.exec(QStringLiteral("release ") + savepoint)) {
+            --depth_;
+            return;
+        }
+        // The connection broke under the savepoint: the server has ended the whole transaction, and so does this
+        // seat, so that no later statement takes itself to be inside it.
     }
     depth_ = 0;
     afterCommit_.clear();

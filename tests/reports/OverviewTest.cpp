@@ -358,6 +358,23 @@ TEST_F(OverviewTest, ReopeningShowsTodayAfresh) {
     EXPECT_EQ(window->balancesChart->amountTexts(), (QStringList{"6840.50", "1740.00"}));
 }
 
+// On a server ledger another seat's booking shows in the open overview without a click.
+TEST_F(OverviewTest, AnotherSeatsBookingShowsWithoutAClick) {
+    if (!testing_support::onServer())
+        GTEST_SKIP() << "seats of a server ledger";
+    open();
+    EXPECT_EQ(window->figures().balanceTotal, yuan("8640.5"));
+    store::Connection otherSeat;
+    otherSeat.openServer(testing_support::testServer());
+    otherSeat.transaction([&] {
+        otherSeat.run(store::Statement(QStringLiteral("insert into 应收款还款记录 (编号,分店,类别,银行账户,日期,金额) "
+                                                      "values ('9','总店','日常收支','工商银行','%1',-600000)")
+                                           .arg(today.toString(Qt::ISODate))));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(window->figures().balanceTotal, yuan("8580.5"), 3000);
+    EXPECT_EQ(window->balancesChart->amountTexts(), (QStringList{"6840.50", "1740.00"}));
+}
+
 // The picture is the printed page: A4 landscape at 150 dpi, written under the name the user chose.
 TEST_F(OverviewTest, SavePictureWritesTheWholeOverviewAsA150DpiPng) {
     open();

@@ -1,5 +1,6 @@
 // The ten-year ledger on a PostgreSQL server: copied there and back, the journal grid's first page with its
-// footers, a title-click sort, an export's full read, a cash-book booking and a settlement. Run by hand on a
+// footers, a title-click sort, an export's full read, a cash-book booking and a settlement; then one seat and four
+// seats at once doing the same mixed load of operations. Run by hand on a
 // release build against a server of your own; it starts none itself. A throwaway one:
 //   scripts/test-server.sh start /tmp/qandrel-pg 55432
 //   QANDREL_BENCH_SERVER=/tmp/qandrel-pg:55432:qandrel build-bench/bench/server_bench [--benchmark_...]
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -677,6 +679,71 @@ void print(const QString& line) {
     std::fflush(stdout);
 }
 
+struct SeatsRun {
+    double opsPerSecond = 0;
+    double p95Ms = 0;
+    int refused = 0;
+};
+
+// Seats in processes of their own, each doing the same mixed load of the program's operations on the ledger.
+SeatsRun runSeats(const store::ServerLocation& location, int seats, int operationsEach) {
+    std::vector<std::unique_ptr<QProcess>> workers;
+    QElapsedTimer wall;
+    wall.start();
+    for (int seat = 0; seat < seats; ++seat) {
+        auto worker = std::make_unique<QProcess>();
+        worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        worker->start(QStringLiteral(SEAT_WORKER),
+                      {location.host, QString::number(location.port), QStringLiteral("seat%1").arg(seat),
+                       QString::number(operationsEach), location.database});
+        workers.push_back(std::move(worker));
+    }
+    std::vector<double> times;
+    SeatsRun run;
+    for (auto& worker : workers) {
+        worker->waitForFinished(-1);
+        for (const QByteArray& line : worker->readAllStandardOutput().split('\n')) {
+            const qsizetype at = line.lastIndexOf(" @");
+            if (at < 0)
+                continue;
+            times.push_back(line.mid(at + 2).toDouble() / 1000);
+            run.refused += line.startsWith("refused") ? 1 : 0;
+        }
+    }
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    std::sort(times.begin(), times.end());
+    run.opsPerSecond = double(times.size()) / seconds;
+    run.p95Ms = times.empty() ? 0 : times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    if (times.size() != std::size_t(seats * operationsEach))
+        print(QStringLiteral("  %1 seat(s): %2 operations reported of %3")
+                  .arg(seats)
+                  .arg(times.size())
+                  .arg(seats * operationsEach));
+    return run;
+}
+
+void measureSeats(const store::ServerLocation& location) {
+    constexpr int operationsEach = 1000;
+    const SeatsRun one = runSeats(location, 1, operationsEach);
+    const SeatsRun four = runSeats(location, 4, operationsEach);
+    print(QStringLiteral("\nmixed operations (booking, transfer, entry, settlement, reversal, deletion), %1 each:")
+              .arg(operationsEach));
+    for (const auto& [name, run] :
+         {std::pair{QStringLiteral("1 seat"), one}, std::pair{QStringLiteral("4 seats"), four}})
+        print(QStringLiteral("  %1: %2 operations/s, 95th percentile %3 ms, %4 refused (changed or gone meanwhile)")
+                  .arg(name, -8)
+                  .arg(run.opsPerSecond, 0, 'f', 0)
+                  .arg(run.p95Ms, 0, 'f', 1)
+                  .arg(run.refused));
+    const double gain = four.opsPerSecond / one.opsPerSecond;
+    print(
+        QStringLiteral("  4 seats / 1 seat throughput: %1x (goal >= 1.5x: %2); 4 seats' p95 %3 ms (goal <= 50 ms: %4)")
+            .arg(gain, 0, 'f', 2)
+            .arg(gain >= 1.5 ? QStringLiteral("met") : QStringLiteral("MISSED"))
+            .arg(four.p95Ms, 0, 'f', 1)
+            .arg(four.p95Ms <= 50 ? QStringLiteral("met") : QStringLiteral("MISSED")));
+}
+
 int runAgainst(const ServerSetting& setting, int argc, char** argv) {
     Libpq maintenance(setting, setting.maintenanceDatabase);
     print(QStringLiteral("server: %1, fsync=%2, synchronous_commit=%3, shared_buffers=%4")
@@ -773,6 +840,7 @@ int runAgainst(const ServerSetting& setting, int argc, char** argv) {
     }
     DM1.close();
     server = nullptr;
+    measureSeats(location);
 
     print(QStringLiteral("\n%1 %2 %3 %4  goal")
               .arg(QStringLiteral("on the server"), -40)

@@ -2,6 +2,8 @@
 # A throwaway PostgreSQL server for a trial or for the tests: Unix socket only, no TCP port, in its own folder.
 #   scripts/test-server.sh start FOLDER [PORT]   creates and starts it; prints the settings to use
 #   scripts/test-server.sh stop FOLDER           stops it and removes the folder
+#   scripts/test-server.sh crash FOLDER          stops it at once, as a power cut would, keeping its data
+#   scripts/test-server.sh resume FOLDER [PORT]  starts it again after a crash
 set -euo pipefail
 command=${1:?start or stop}
 folder=${2:?folder}
@@ -25,6 +27,13 @@ start)
         -c "create role qandrel_password login superuser password 'qandrel-secret'" >/dev/null
     echo "server: socket folder $folder, port $port, user qandrel, database postgres"
     ;;
+crash)
+    "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m immediate -w stop >/dev/null
+    ;;
+resume)
+    "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/log" -w \
+        -o "-k $folder -p $port -c listen_addresses='' -c fsync=off" start >/dev/null
+    ;;
 stop)
     if [ -d "$folder/data" ]; then
         "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null 2>&1 || true
@@ -32,7 +41,7 @@ stop)
     rm -rf "$folder"
     ;;
 *)
-    echo "usage: $0 start|stop FOLDER [PORT]" >&2
+    echo "usage: $0 start|stop|crash|resume FOLDER [PORT]" >&2
     exit 2
     ;;
 esac

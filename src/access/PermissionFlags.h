@@ -36,8 +36,9 @@ struct FollowingItem {
     int number;
     const char* menuItem;
 };
-inline constexpr std::array<FollowingItem, 1> followingItems{{
+inline constexpr std::array<FollowingItem, 2> followingItems{{
     {10, "N32"}, // 对账单与账龄分析, with 账单查询
+    {10, "N34"}, // 经营概况, with 账单查询
 }};
 
 // Index i holds flag i + 1.

@@ -15,8 +15,9 @@ QString balanceStatement() {
         .arg(QString::fromUtf8(store::Schema::keptBalancesTable));
 }
 
-void openBalanceList(store::QueryModel& list) {
-    list.close();
+namespace {
+
+void fillBalances() {
     store::Query query(DM1.ADOConnection1);
     // The temporary table belongs to this connection and goes with it; every opening fills it afresh.
     DM1.transaction([&] {
@@ -39,6 +40,14 @@ void openBalanceList(store::QueryModel& list) {
             query.execSql();
         }
     });
+}
+
+} // namespace
+
+void openBalanceList(store::QueryModel& list) {
+    list.close();
+    fillBalances();
+    list.setRefill(fillBalances);
     list.open(Statement(QStringLiteral("select 银行账户,金额 from temp.账户结存 order by {key}"))
                   .sortKeyOrder(QStringLiteral("key"), QStringLiteral("qandrel_sort_key")));
 }

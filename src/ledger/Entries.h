@@ -23,7 +23,11 @@ inline const QString entryGoneMessage = QStringLiteral("要修改的记录已不
 // throws DbError before anything is written.
 void addEntry(const RegisterKind& kind, const EntryInput& input);
 
-// Changes the entry with this 编号, in one transaction; throws DbError(entryGoneMessage) when it is gone.
-void changeEntry(const RegisterKind& kind, const QString& number, const EntryInput& input);
+// What a change finds when another seat changed its entry after the window showed it.
+inline const QString entryChangedElsewhereMessage = QStringLiteral("该记录已被其他电脑修改，请刷新后再试");
+
+// Changes the entry with this 编号, shown as `shown`, in one transaction; throws DbError(entryGoneMessage) when
+// it is gone and DbError(entryChangedElsewhereMessage) when it no longer holds what was shown.
+void changeEntry(const RegisterKind& kind, const QString& number, const EntryInput& shown, const EntryInput& input);
 
 } // namespace ledger

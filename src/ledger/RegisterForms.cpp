@@ -206,6 +206,18 @@ RegisterChangeForm::RegisterChangeForm(const RegisterKind& kind, const QString& 
     : RegisterForm(kind, className, QString::fromUtf8(kind.changeCaption), kind.changeSize, AfterBranch::Amount,
                    parent) {}
 
+void RegisterChangeForm::showEntry(const QString& number, const EntryInput& shown) {
+    number_ = number;
+    shown_ = shown;
+    DateTimePicker1->setDate(shown.date);
+    ComboBox2->setEditText(shown.branch);
+    ComboBox1->setEditText(shown.merchant);
+    // The amount as the list shows it; the form reads it back exactly.
+    const std::optional<store::Money> amount = store::Money::parse(shown.amount);
+    Edit1->setText(amount ? amount->toDisplayString() : shown.amount);
+    Memo1->setPlainText(shown.remark);
+}
+
 void RegisterChangeForm::FormShow() {
     if (kind().changeShowStatement)
         ComboBox1->refill(
@@ -216,7 +228,7 @@ void RegisterChangeForm::FormShow() {
 void RegisterChangeForm::BitBtn1Click() {
     if (!inputsAreComplete())
         return;
-    if (!save([this] { changeEntry(kind(), number_, input()); }))
+    if (!save([this] { changeEntry(kind(), number_, shown_, input()); }))
         return;
     ui::tell(QString::fromUtf8(kind().changedMessage), QStringLiteral("提示"), ui::Icon::Information);
     number_.clear();

@@ -82,8 +82,9 @@ protected:
 class RegisterChangeForm : public RegisterForm {
     Q_OBJECT
 public:
-    // The 编号 of the entry being changed, as text; emptied after a successful save.
-    void setNumber(const QString& number) { number_ = number; }
+    // Shows the entry with this 编号 (as text) as the list showed it; a save refuses to write over it when another
+    // seat changed it since. The number is emptied after a successful save.
+    void showEntry(const QString& number, const EntryInput& shown);
     const QString& number() const { return number_; }
 
     void FormShow() override;
@@ -94,6 +95,7 @@ protected:
 
 private:
     QString number_;
+    EntryInput shown_;
 };
 
 } // namespace ledger

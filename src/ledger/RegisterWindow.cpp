@@ -216,16 +216,12 @@ void RegisterWindow::BitBtn2Click() {
     if (DBGridEh1->currentRow() < 0 || !change_)
         return;
     RegisterChangeForm& form = *change_;
-    form.setNumber(DBGridEh1->currentText(QStringLiteral("编号")));
-    form.DateTimePicker1->setDate(QDate::fromString(DBGridEh1->currentText(QStringLiteral("日期")), Qt::ISODate));
-    form.ComboBox2->setEditText(DBGridEh1->currentText(QStringLiteral("分店")));
-    form.ComboBox1->setEditText(DBGridEh1->currentText(QStringLiteral("商家")));
-    // The amount as the list shows it; the form reads it back exactly.
-    const QVariant amount = DBGridEh1->currentValue(QStringLiteral("金额"));
-    form.Edit1->setText(amount.metaType() == QMetaType::fromType<store::Money>()
-                            ? amount.value<store::Money>().toDisplayString()
-                            : amount.toString());
-    form.Memo1->setPlainText(DBGridEh1->currentText(QStringLiteral("说明")));
+    form.showEntry(DBGridEh1->currentText(QStringLiteral("编号")),
+                   {.branch = DBGridEh1->currentText(QStringLiteral("分店")),
+                    .date = QDate::fromString(DBGridEh1->currentText(QStringLiteral("日期")).left(10), Qt::ISODate),
+                    .merchant = DBGridEh1->currentText(QStringLiteral("商家")),
+                    .amount = DBGridEh1->currentText(QStringLiteral("金额")),
+                    .remark = DBGridEh1->currentText(QStringLiteral("说明"))});
     ui::showModal(form);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Handler.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ledger {
@@ -17,9 +18,20 @@ TickableEntries::TickableEntries(store::QueryModel& source, QStringList fields, 
     auto reset = [this] {
         beginResetModel();
         resetTicks();
+        if (source_.isRefreshing() && source_.isOpen())
+            tickAgain();
         endResetModel();
         emit tickedTotalChanged();
     };
+    connect(&source_, &store::QueryModel::aboutToRefresh, this, [this] {
+        allTicked_ = tickedCount_ > 0 && std::size_t(tickedCount_) == ticked_.size();
+        keptTicks_.clear();
+        if (allTicked_)
+            return;
+        for (const int row : tickedRows())
+            if (const auto key = source_.rowKey(row))
+                keptTicks_.push_back({*key, row});
+    });
     connect(&source_, &QAbstractItemModel::modelReset, this, reset);
     connect(&source_, &QAbstractItemModel::layoutChanged, this, reset);
     connect(&source_, &QAbstractItemModel::rowsRemoved, this, reset);
@@ -31,6 +43,23 @@ void TickableEntries::resetTicks() {
     ticked_.assign(std::size_t(source_.rowCount()), 0);
     tickedCount_ = 0;
     total_ = {};
+}
+
+void TickableEntries::tickAgain() {
+    if (allTicked_) {
+        std::fill(ticked_.begin(), ticked_.end(), char(1));
+        tickedCount_ = int(ticked_.size());
+        total_ = source_.sum(QStringLiteral("金额"));
+        return;
+    }
+    for (const TickedRow& kept : keptTicks_) {
+        const int row = source_.rowOfKey(kept.key, kept.row);
+        if (row < 0 || ticked_[std::size_t(row)])
+            continue;
+        ticked_[std::size_t(row)] = 1;
+        ++tickedCount_;
+        total_ += amountOf(row);
+    }
 }
 
 store::Money TickableEntries::amountOf(int row) const {

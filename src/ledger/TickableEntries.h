@@ -45,6 +45,14 @@ signals:
 
 private:
     void resetTicks();
+    // Ticks again, after the list was read afresh for another seat's change, the rows that were ticked and are
+    // still there; all of them when all were ticked.
+    void tickAgain();
+
+    struct TickedRow {
+        qint64 key = 0;
+        int row = 0;
+    };
     store::Money amountOf(int row) const;
     void reportLater(const QString& message) const;
 
@@ -53,6 +61,8 @@ private:
     std::vector<char> ticked_;
     int tickedCount_ = 0;
     store::Money total_;
+    bool allTicked_ = false;
+    std::vector<TickedRow> keptTicks_;
     mutable bool errorReported_ = false;
 };
 

@@ -210,7 +210,7 @@ void createWindows(QWidget* owner) {
     ui::runOnMenuItem(QStringLiteral("N5"), [] { N5Click(); });
     ui::runOnMenuItem(QStringLiteral("N6"), [] { N6Click(); });
     state.guanzhang = new Tguanzhang(owner);
-    ui::runOnMenuItem(QStringLiteral("N34"), [] {
+    ui::runOnMenuItem(QStringLiteral("N36"), [] {
         if (operators::administratorOnly(
                 QStringLiteral("只有系统管理员可以设置关账日期！请用系统管理员身份登陆后进行关账日期设置操作！")) &&
             windows().guanzhang)

@@ -7,7 +7,7 @@ class QWidget;
 namespace maintenance {
 
 // Creates the windows of this folder, owned by `owner` (the main window), and connects the main-menu items
-// 数据备份 (N3), 数据恢复 (N29), 历史数据删除 (N5), 数据初始化 (N6) and, for the administrator, 关账日期设置 (N34). The
+// 数据备份 (N3), 数据恢复 (N29), 历史数据删除 (N5), 数据初始化 (N6) and, for the administrator, 关账日期设置 (N36). The
 // manual backup's first offered name is today's date.
 void createWindows(QWidget* owner);
 

@@ -95,4 +95,16 @@ void print(const Layout& layout, QLineEdit& titleBox, const store::QueryModel& q
     ui::showModal(preview);
 }
 
+void showPagePreview(const QPageLayout& layout, const QString& objectName, QWidget* parent,
+                     const std::function<void(QPrinter&)>& paint) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layout);
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setObjectName(objectName);
+    preview.setWindowTitle(QStringLiteral("打印预览"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&paint](QPrinter* target) { paint(*target); });
+    ui::showModal(preview);
+}
+
 } // namespace output

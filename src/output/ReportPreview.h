@@ -3,8 +3,10 @@
 #include "output/Layout.h"
 
 #include <QHash>
+#include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <functional>
 
 class QLineEdit;
 
@@ -37,5 +39,10 @@ private:
 // fills further named boxes of the layout.
 void print(const Layout& layout, QLineEdit& titleBox, const store::QueryModel& query,
            const QHash<QString, QString>& boxTexts = {});
+
+// The preview of pages that `paint` draws on the printer (first on `layout`), from which the user prints: for
+// what is not a list of rows.
+void showPagePreview(const QPageLayout& layout, const QString& objectName, QWidget* parent,
+                     const std::function<void(QPrinter&)>& paint);
 
 } // namespace output

@@ -29,6 +29,10 @@ QString coveredEntries(const AgingFilter& filter, bool oneMerchant) {
 const QString settledLater =
     QStringLiteral("(select 编号, sum(金额) as 金额 from 应收款还款记录 where 类别='{category}' "
                    "and 日期>'{asOf}' group by 编号)");
+// The same settlements one by one, for sums: they need not be added up per entry first, and the engine finds the
+// few recent ones by category and date.
+const QString laterSettlements =
+    QStringLiteral("(select 编号, 金额 from 应收款还款记录 where 类别='{category}' and 日期>'{asOf}')");
 
 // The amount an entry `e` had open at the end of the as-of date, with `a` its later settlements: what is open
 // now and what those took off.
@@ -42,15 +46,35 @@ QString paidOffThen(const AgingFilter& filter) {
     return filter.side == Side::Payable ? QStringLiteral("(-a.金额)") : QStringLiteral("(a.金额)");
 }
 
-// The two sources of the entries as they stood on the as-of date, each selecting `columns` (written over an
-// entry `e` and an amount `%1`) where `conditions` hold: the entries still open, and the kept copies of
-// those paid off by a settlement dated after it. Copies of entries paid off by then count nothing.
+// The kept copies of the entries paid off by a settlement dated after the as-of date, selecting `columns` over
+// `e` and what `settlements` (`a`) took off it (`%1`) where `conditions` hold. Copies of entries paid off by then
+// count nothing.
+QString paidOffEntries(const AgingFilter& filter, const QString& settlements, const QString& columns,
+                       const QString& conditions) {
+    // The later settlements lead: there are few for a recent date, and each finds its copy by number.
+    return QStringLiteral("select %1 from %2 a cross join 已结账款 e where e.类别='{side}' and e.编号=a.编号 and %3")
+        .arg(columns.arg(paidOffThen(filter)), settlements, conditions);
+}
+
+// The two sources of the entries as they stood on the as-of date, one row per entry, each selecting `columns`
+// (written over an entry `e` and an amount `%1`) where `conditions` hold: the entries still open, and the paid-off
+// ones.
 QStringList entriesThen(const AgingFilter& filter, const QString& columns, const QString& conditions) {
     return {QStringLiteral("select %1 from %2 e left join %3 a on a.编号=cast(e.编号 as text) where %4")
                 .arg(columns.arg(openThen(filter)), table(filter), settledLater, conditions),
-            // The later settlements lead: there are few for a recent date, and each finds its copy by number.
-            QStringLiteral("select %1 from %2 a cross join 已结账款 e where e.类别='{side}' and e.编号=a.编号 and %3")
-                .arg(columns.arg(paidOffThen(filter)), settledLater, conditions)};
+            paidOffEntries(filter, settledLater, columns, conditions)};
+}
+
+// The same amounts for sums: what the open entries hold now, and apart from it what the later settlements took
+// off them, so the many open entries are read without a look-up each. Summed, they give what entriesThen gives.
+QStringList amountsThen(const AgingFilter& filter, const QString& columns, const QString& conditions) {
+    return {QStringLiteral("select %1 from %2 e where %3")
+                .arg(columns.arg(QStringLiteral("e.金额")), table(filter), conditions),
+            // Each later settlement finds its entry by number; the text comparison is the journal's own match.
+            QStringLiteral("select %1 from %2 a cross join %3 e where e.编号=cast(a.编号 as integer) and "
+                           "cast(e.编号 as text)=a.编号 and %4")
+                .arg(columns.arg(paidOffThen(filter)), laterSettlements, table(filter), conditions),
+            paidOffEntries(filter, laterSettlements, columns, conditions)};
 }
 
 store::Statement bound(const QString& sql, const AgingFilter& filter) {
@@ -71,7 +95,7 @@ store::Statement bound(const QString& sql, const AgingFilter& filter) {
 
 // The merchant's columns and the totals. The bucket conditions split the covered entries without gap or
 // overlap, so the bucket amounts add up to the open total exactly. Each source is summed by merchant on its
-// own (the open entries along their merchant index), then the two sums per merchant are added.
+// own (the open entries along their merchant index), then the sums per merchant are added.
 QString figures(const AgingFilter& filter, bool oneMerchant) {
     QStringList sums{QStringLiteral("e.商家 as 商家"), QStringLiteral("sum(%1) as 未结金额")};
     QStringList totals{QStringLiteral("sum(t.未结金额) as 未结金额")};
@@ -89,7 +113,7 @@ QString figures(const AgingFilter& filter, bool oneMerchant) {
     }
     QStringList sources;
     for (const QString& source :
-         entriesThen(filter, sums.join(QStringLiteral(", ")), coveredEntries(filter, oneMerchant)))
+         amountsThen(filter, sums.join(QStringLiteral(", ")), coveredEntries(filter, oneMerchant)))
         sources << source + QStringLiteral(" group by e.商家");
     auto detail = [](const char* column) {
         return QStringLiteral("(select m.%1 from 商家 m where m.商家名称=t.商家 order by m.rowid limit 1) as %1")

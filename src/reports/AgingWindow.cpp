@@ -246,13 +246,21 @@ AgingFilter AgingWindow::currentFilter(Side side) const {
     return filter;
 }
 
+void AgingWindow::prepare(const AgingFilter& filter) {
+    prepared_ = filter;
+}
+
 void AgingWindow::FormShow() {
-    asOfDate->setDate(ui::today());
+    const AgingFilter filter = prepared_.value_or(AgingFilter{Side::Receivable, ui::today(), {}, {}});
+    prepared_.reset();
+    asOfDate->setDate(filter.asOf);
     branchBox->refill(QStringList{allBranches});
     branchBox->setCurrentIndex(0);
-    tabs->setCurrentIndex(0);
+    if (!filter.branch.isEmpty())
+        branchBox->setEditText(filter.branch);
+    tabs->setCurrentIndex(filter.side == Side::Payable ? 1 : 0);
     runQuery();
-    receivablesGrid->view()->setFocus();
+    currentGrid()->view()->setFocus();
 }
 
 void AgingWindow::runQuery() {
@@ -262,8 +270,14 @@ void AgingWindow::runQuery() {
     for (const auto& [side, model, table] : sides) {
         model->close();
         const AgingFilter filter = currentFilter(side);
+        QLabel* note = side == Side::Receivable ? receivablesNote : payablesNote;
         model->open(prepareOverview(DM1.ADOConnection1, filter, table));
-        fillNote(side == Side::Receivable ? receivablesNote : payablesNote, laterEntriesStatement(filter, false));
+        fillNote(note, laterEntriesStatement(filter, false));
+        // Another seat's change is read into the same figures, for the filter shown.
+        model->setRefill([filter, table, note] {
+            prepareOverview(DM1.ADOConnection1, filter, table);
+            fillNote(note, laterEntriesStatement(filter, false));
+        });
     }
     const QString history = settledHistoryNote(asOfDate->date(), settledHistoryStart(DM1.ADOConnection1));
     hintLabel->setText(history.isEmpty() ? figuresHint : history);

@@ -5,6 +5,8 @@
 #include "store/QueryModel.h"
 #include "ui/TaskWindow.h"
 
+#include <optional>
+
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -45,6 +47,9 @@ public:
     QLineEdit* titleBox; // the printed title, hidden
     StatementWindow* statementWindow;
 
+    // What the next opening shows instead of today's figures: the filter's as-of date, branch and side.
+    void prepare(const AgingFilter& filter);
+
     void FormShow() override;
     void runQuery();
     // The statement of the current row's merchant on the current tab (or of none, to choose one).
@@ -59,6 +64,7 @@ private:
     void buildLayout();
     AgingFilter currentFilter(Side side) const;
 
+    std::optional<AgingFilter> prepared_;
     store::QueryModel receivables_;
     store::QueryModel payables_;
     output::GridExporter exporter_;

@@ -78,7 +78,9 @@ ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::Que
         const Money settled = side.journalSign < 0 ? -r.amount : r.amount;
 
         store::Query q(DM1.ADOConnection1);
-        q.setSql(Statement(QStringLiteral("select * from %1 where  编号={id}").arg(side.entryTable))
+        // Under a row lock: an entry that another seat is paying off meanwhile is found gone once that is
+        // committed, and gets a new entry, instead of an update that finds no row and loses the amount.
+        q.setSql(Statement(QStringLiteral("select * from %1 where 编号={id} for update").arg(side.entryTable))
                      .integer(QStringLiteral("id"), entryNumber));
         q.open();
         const bool entryExists = !q.eof();

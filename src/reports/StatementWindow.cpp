@@ -1,6 +1,7 @@
 #include "reports/StatementWindow.h"
 
 #include "output/PageImage.h"
+#include "output/ReportPreview.h"
 #include "reports/AmountInWords.h"
 #include "settings/SettingsFile.h"
 #include "store/TDM1.h"
@@ -26,8 +27,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -292,14 +291,8 @@ QString StatementWindow::proposedFileName() const {
 
 void StatementWindow::print() {
     const output::TableDocumentRenderer renderer(statementDocument(shownStatement()));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(renderer.document().pageLayout());
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("statementPreview"));
-    preview.setWindowTitle(QStringLiteral("打印预览"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-            [&renderer](QPrinter* target) { renderer.render(*target); });
-    ui::showModal(preview);
+    output::showPagePreview(renderer.document().pageLayout(), QStringLiteral("statementPreview"), this,
+                            [&renderer](QPrinter& printer) { renderer.render(printer); });
 }
 
 void StatementWindow::saveAsPdf() {

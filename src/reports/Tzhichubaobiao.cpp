@@ -35,8 +35,6 @@ const std::pair<ui::RefillingComboBox * Tzhichubaobiao::*, const JournalList*> j
     {&Tzhichubaobiao::ComboBox3, &journalAccounts},
 };
 
-const QString transfers = QStringLiteral("账户间资金转移");
-
 } // namespace
 
 Tzhichubaobiao::Tzhichubaobiao(QWidget* parent)
@@ -152,11 +150,31 @@ void Tzhichubaobiao::FormShow() {
     CheckBox1->setChecked(true);
     ComboBox4->clear();
     ComboBox4->addItems(
-        {QStringLiteral("全部"), transfers, QStringLiteral("应收款结帐"), QStringLiteral("应付款结帐")});
+        {QStringLiteral("全部"), transferCategory, QStringLiteral("应收款结帐"), QStringLiteral("应付款结帐")});
     ComboBox4->setCurrentIndex(0);
     for (const auto& [member, source] : journalLists)
         fillJournalList(*(this->*member), *source, true);
+    if (prepared_)
+        showFilter(*prepared_);
+    prepared_.reset();
     BitBtn1Click();
+}
+
+void Tzhichubaobiao::prepare(const MovementFilter& filter) {
+    prepared_ = filter;
+}
+
+void Tzhichubaobiao::showFilter(const MovementFilter& filter) {
+    ui::chooseFilterValue(*ComboBox1, filter.merchant);
+    ui::chooseFilterValue(*ComboBox2, filter.branch);
+    ui::chooseFilterValue(*ComboBox3, filter.account);
+    if (filter.category)
+        ComboBox4->setCurrentIndex(std::max(0, ComboBox4->findText(*filter.category)));
+    CheckBox1->setChecked(!filter.dates);
+    if (filter.dates) {
+        DateTimePicker1->setDate(filter.dates->from);
+        DateTimePicker2->setDate(filter.dates->to);
+    }
 }
 
 MovementFilter Tzhichubaobiao::filter() const {

@@ -5,6 +5,8 @@
 
 #include "ui/TaskWindow.h"
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -38,6 +40,9 @@ public:
     QLabel* Label4;                   // the sign note
     ui::DataGrid* DBGridEh1;
 
+    // What the next opening shows instead of the whole journal: this filter in the lists and dates.
+    void prepare(const MovementFilter& filter);
+
     void FormShow() override;
     void BitBtn1Click();
     void BitBtn4Click();
@@ -47,8 +52,9 @@ public:
 
 private:
     void buildLayout();
-    // The merchant, branch and account lists from the journal; `reset` stands them on their first items.
+    void showFilter(const MovementFilter& filter);
 
+    std::optional<MovementFilter> prepared_;
     output::GridExporter exporter_;
 };
 

@@ -8,15 +8,23 @@ namespace store {
 // before anything ran. Handlers let it reach the default error display.
 class DbError : public UserError {
 public:
-    explicit DbError(const QString& message, bool conflict = false)
+    // Failures after which running the same work again may well succeed.
+    enum class Cause {
+        Other,
+        // The server gave up the transaction for another seat's (serialization failure or deadlock).
+        Conflict,
+        // The connection to the server broke; the server rolled back what it had not committed.
+        ConnectionLost,
+    };
+
+    explicit DbError(const QString& message, Cause cause = Cause::Other)
         : UserError(message)
-        , conflict_(conflict) {}
-    // The server gave up the transaction for another seat's (serialization failure or deadlock): running it
-    // again may well succeed.
-    bool isConflict() const { return conflict_; }
+        , cause_(cause) {}
+    bool isConflict() const { return cause_ == Cause::Conflict; }
+    bool isConnectionLost() const { return cause_ == Cause::ConnectionLost; }
 
 private:
-    bool conflict_ = false;
+    Cause cause_ = Cause::Other;
 };
 
 // The row a command was about to change is no longer in the ledger (another program on the same file removed

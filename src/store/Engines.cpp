@@ -295,4 +295,14 @@ std::unique_ptr<Cursor> serverCursor(const QSqlDatabase& db, const QString& sql)
     return std::make_unique<ServerCursor>(db, sql);
 }
 
+bool serverConnectionBroken(const QSqlDatabase& db) {
+    if (!db.isOpen() || !db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (handle.metaType().name() != QByteArrayView("PGconn*"))
+        return false;
+    const PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
 } // namespace store

@@ -112,8 +112,14 @@ QString explainedText(FailureCause cause, const QString& text) {
 
 DbError databaseError(const QSqlError& error, Dialect dialect) {
     if (dialect == Dialect::Postgres) {
-        const FailureCause cause = serverCauseOf(error.nativeErrorCode(), error.text());
-        return DbError(explainedText(cause, error.text()), cause == FailureCause::Conflict);
+        // A failure without a word from the server: the driver had already closed the broken connection.
+        const FailureCause cause = error.text().trimmed().isEmpty()
+                                       ? FailureCause::ConnectionLost
+                                       : serverCauseOf(error.nativeErrorCode(), error.text());
+        const auto recovery = cause == FailureCause::Conflict         ? DbError::Cause::Conflict
+                              : cause == FailureCause::ConnectionLost ? DbError::Cause::ConnectionLost
+                                                                      : DbError::Cause::Other;
+        return DbError(explainedText(cause, error.text()), recovery);
     }
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);

@@ -7,6 +7,7 @@
 #include "store/TDM1.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <utility>
 
@@ -52,13 +53,6 @@ QString topLevelOnly(const QString& sql) {
     return masked;
 }
 
-// Runs `sql` with its values on the ledger's connection; the statement is let go when the cursor goes.
-std::unique_ptr<Cursor> run(Connection& connection, const QString& sql, const QVariantList& bindings) {
-    auto cursor = connection.prepare(sql);
-    cursor->run(bindings);
-    return cursor;
-}
-
 } // namespace
 
 QueryModel::QueryModel(Connection& connection, QObject* parent)
@@ -78,6 +72,26 @@ QueryModel::QueryModel(Connection& connection, QObject* parent)
         } catch (const DbError&) {
         }
     });
+    connect(&connection_, &Connection::changedElsewhere, this, [this] {
+        if (!open_)
+            return;
+        try {
+            refresh();
+        } catch (const DbError&) {
+            // The list stays empty; the seat's next command meets the same cause and reports it.
+        }
+    });
+}
+
+void QueryModel::refresh() {
+    if (!open_)
+        return;
+    emit aboutToRefresh();
+    refreshing_ = true;
+    const auto done = qScopeGuard([this] { refreshing_ = false; });
+    if (refill_)
+        refill_();
+    open();
 }
 
 QueryModel::~QueryModel() = default;
@@ -201,10 +215,9 @@ void QueryModel::open() {
         addMissingSortKeys();
         if (!sortKeys_.isEmpty() && shape_.table) {
             const auto ordered =
-                run(connection_,
-                    QStringLiteral("select qandrel_rows.%1 from %2 order by %3")
-                        .arg(quoted(rowidColumn), sortedRows(shape_.unorderedRowidSql), orderClause(true)),
-                    shape_.bindings);
+                connection_.run(QStringLiteral("select qandrel_rows.%1 from %2 order by %3")
+                                    .arg(quoted(rowidColumn), sortedRows(shape_.unorderedRowidSql), orderClause(true)),
+                                shape_.bindings);
             sortedRowids_.reserve(std::size_t(rowCount_));
             while (ordered->next())
                 sortedRowids_.push_back(ordered->integer(0));
@@ -234,8 +247,8 @@ void QueryModel::computeFooterFigures() {
     }
     const auto footer =
         footerStatement_
-            ? run(connection_, footerStatement_->textFor(connection_.dialect()), footerStatement_->bindings())
-            : run(connection_,
+            ? connection_.run(footerStatement_->textFor(connection_.dialect()), footerStatement_->bindings())
+            : connection_.run(
                   QStringLiteral("select %1 from (%2) as qandrel_rows").arg(figures.join(u','), shape_.unorderedSql),
                   shape_.bindings);
     if (!footer->next())
@@ -260,10 +273,10 @@ bool QueryModel::ordersInChinese(const QString& field) const {
     if (isMoneyColumn(field) || field.endsWith(QStringLiteral("日期")) || field.endsWith(QStringLiteral("时间")))
         return false;
     // Told by a value rather than by declarations, which SQLite lacks for computed columns: both engines agree.
-    const auto probe = run(connection_,
-                           QStringLiteral("select %1 from (%2) as qandrel_rows where %1 is not null limit 1")
-                               .arg(quoted(field), shape_.unorderedSql),
-                           shape_.bindings);
+    const auto probe =
+        connection_.run(QStringLiteral("select %1 from (%2) as qandrel_rows where %1 is not null limit 1")
+                            .arg(quoted(field), shape_.unorderedSql),
+                        shape_.bindings);
     return probe->next() && probe->value(0, false).typeId() == QMetaType::QString;
 }
 
@@ -352,8 +365,7 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
     QVariantList bindings = shape_.bindings;
     if (sortKeys_.isEmpty() && !shape_.reversedRowidSql.isEmpty() && first > rowCount_ / 2) {
         bindings << count << rowCount_ - first - count;
-        const auto backwards =
-            run(connection_, shape_.reversedRowidSql + QStringLiteral(" limit ? offset ?"), bindings);
+        const auto backwards = connection_.run(shape_.reversedRowidSql + QStringLiteral(" limit ? offset ?"), bindings);
         Page reversed;
         while (backwards->next()) {
             reversed.rowids.push_back(backwards->integer(0));
@@ -374,7 +386,7 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
     const QString sql = shape_.hasLimit
                             ? QStringLiteral("select * from (%1) as qandrel_rows limit ? offset ?").arg(orderedSql())
                             : orderedSql() + QStringLiteral(" limit ? offset ?");
-    const auto rows = run(connection_, sql, bindings);
+    const auto rows = connection_.run(sql, bindings);
     while (rows->next())
         readRow(*rows);
     return page;
@@ -468,6 +480,33 @@ void QueryModel::deleteRow(int row) {
     });
 }
 
+std::optional<qint64> QueryModel::rowKey(int row) const {
+    if (!shape_.table || row < 0 || row >= rowCount_)
+        return std::nullopt;
+    return rowidAt(row);
+}
+
+int QueryModel::rowOfKey(qint64 key, int near) const {
+    if (!shape_.table || rowCount_ == 0)
+        return -1;
+    if (!sortedRowids_.empty()) {
+        const auto found = std::find(sortedRowids_.cbegin(), sortedRowids_.cend(), key);
+        return found == sortedRowids_.cend() ? -1 : int(found - sortedRowids_.cbegin());
+    }
+    // Rows added or removed by another seat move a row by a few places, not by pages.
+    const int pageCount = (rowCount_ + rowsPerPage - 1) / rowsPerPage;
+    const int nearPage = std::clamp(near, 0, rowCount_ - 1) / rowsPerPage;
+    for (int pageIndex : {nearPage, nearPage - 1, nearPage + 1}) {
+        if (pageIndex < 0 || pageIndex >= pageCount)
+            continue;
+        const Page& p = page(pageIndex);
+        const auto found = std::find(p.rowids.cbegin(), p.rowids.cbegin() + p.rows, key);
+        if (found != p.rowids.cbegin() + p.rows)
+            return pageIndex * rowsPerPage + int(found - p.rowids.cbegin());
+    }
+    return -1;
+}
+
 std::optional<qint64> QueryModel::rowidAt(int row) const {
     const Page& p = page(row / rowsPerPage);
     const int inPage = row % rowsPerPage;
@@ -501,7 +540,7 @@ void QueryModel::forEachBatch(const QList<int>& fields, const std::function<void
     const std::vector<bool> money = moneyColumns();
     // Values written since the sort need their keys too, or their rows would come first.
     addMissingSortKeys();
-    const auto rows = run(connection_, orderedSql(), shape_.bindings);
+    const auto rows = connection_.run(orderedSql(), shape_.bindings);
     auto emptyBatch = [&] { return PackedRows(int(fields.size())); };
     PackedRows batch = emptyBatch();
     while (rows->next()) {

@@ -54,6 +54,13 @@ public:
     // Re-runs the last statement with its values.
     void requery() { open(); }
     bool isOpen() const { return open_; }
+    // Runs the statement again where the user is, after another seat changed the ledger: same order, and
+    // views keep their row and place (aboutToRefresh() lets them note it; isRefreshing() holds meanwhile).
+    // A failure to read leaves the query closed and is passed on.
+    void refresh();
+    bool isRefreshing() const { return refreshing_; }
+    // For a statement reading a table its owner fills (a temporary one): fills it again before a refresh.
+    void setRefill(std::function<void()> refill) { refill_ = std::move(refill); }
 
     const QStringList& fieldNames() const { return fields_; }
     int fieldIndex(const QString& field) const { return int(fields_.indexOf(field)); }
@@ -71,6 +78,11 @@ public:
     const QList<SortKey>& sortKeys() const { return sortKeys_; }
 
     bool rowsCanBeDeleted() const { return shape_.table.has_value(); }
+    // The table row behind a result row, for a query told its table; none for a row no longer there.
+    std::optional<qint64> rowKey(int row) const;
+    // Where the table row `key` stands now, looked for in the rows around `near`; -1 when not found there.
+    int rowOfKey(qint64 key, int near) const;
+
     // Deletes the row from its table, in the running transaction if there is one, logged and under the period lock;
     // once that commits the row leaves the result and the sums follow. Throws RecordGone when the row had already
     // left its table, PeriodLocked when it is dated in the closed period.
@@ -85,6 +97,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void aboutToRefresh();
 
 private:
     // What the statement allows, worked out once per statement.
@@ -129,6 +144,8 @@ private:
     Shape shape_;
     bool open_ = false;
     bool runAgainWhenOpened_ = false;
+    bool refreshing_ = false;
+    std::function<void()> refill_;
     QStringList fields_;
     QList<SortKey> sortKeys_;
     // Per sort key: ordered by the Chinese sort keys of its values.

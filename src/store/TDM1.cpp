@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -289,6 +290,18 @@ ServerContent Connection::inspectServer(const ServerLocation& location, int* ver
     return content;
 }
 
+Connection::Connection() {
+    // Commits elsewhere are read at most this often, and only between this seat's own transactions.
+    changedElsewhereSoon_.setSingleShot(true);
+    changedElsewhereSoon_.setInterval(150);
+    connect(&changedElsewhereSoon_, &QTimer::timeout, this, [this] {
+        if (depth_ > 0)
+            changedElsewhereSoon_.start();
+        else
+            emit changedElsewhere();
+    });
+}
+
 void Connection::openServer(const ServerLocation& location, bool createWhenEmpty) {
     close();
     connectServer(location, createWhenEmpty);
@@ -333,6 +346,7 @@ void Connection::connectServer(const ServerLocation& location, bool createWhenEm
             });
         }
         SortKeys::keepToRule(*this);
+        listenToOtherSeats();
         // Every seat holds a shared lock named by this ledger's mark for as long as it is connected: the other
         // seats of the same ledger are found by it, and no other program's connections or ledgers are.
         execute(QStringLiteral("select pg_advisory_lock_shared(%1::bigint)").arg(QLatin1String(ledgerMarkObject)));
@@ -356,24 +370,66 @@ Connection::~Connection() {
 }
 
 void Connection::close() {
-    if (!db_.isValid())
+    if (!db_.isValid() && !lost_)
         return;
     emit closing();
-    release();
+    lost_ = false;
+    if (db_.isValid())
+        release();
+    dialect_ = Dialect::Sqlite;
+}
+
+void Connection::reconnectWhenLost() {
+    // The driver closes a connection it found broken, or leaves it to libpq to say so.
+    const bool broken = isServer() && db_.isValid() && (!db_.isOpen() || serverConnectionBroken(db_));
+    if (depth_ > 0 || !(lost_ || broken))
+        return;
+    const ServerLocation location = server_;
+    if (db_.isValid())
+        release();
+    ++generation_;
+    lost_ = false;
+    try {
+        connectServer(location, false);
+    } catch (...) {
+        // Still away: the seat stays a server seat and tries again with its next statement.
+        lost_ = true;
+        dialect_ = Dialect::Postgres;
+        server_ = location;
+        throw;
+    }
+    if (!announcedOperator_.isEmpty())
+        announce(announcedOperator_);
+    // The lists may be out of date by now, and this seat's temporary tables went with the old connection.
+    changedElsewhereSoon_.start();
+}
+
+bool Connection::reconnected() {
+    // After a statement found the connection lost, whatever the driver says of it by now.
+    lost_ = true;
+    try {
+        reconnectWhenLost();
+    } catch (const DbError&) {
+        return false;
+    }
+    return true;
 }
 
 QString Connection::connectionName() const {
     // Each connection its own name in Qt's registry, so a second ledger can be open beside the program's.
-    return QStringLiteral("ledger-%1").arg(quintptr(this), 0, 16);
+    return QStringLiteral("ledger-%1-%2").arg(quintptr(this), 0, 16).arg(generation_);
 }
 
 void Connection::release() {
     if (depth_ > 0) {
-        execute(QStringLiteral("rollback"));
+        QSqlQuery(db_).exec(QStringLiteral("rollback"));
         depth_ = 0;
         afterCommit_.clear();
         beforeCommit_.clear();
+        changedInTransaction_ = false;
     }
+    changeChannel_.clear();
+    changedElsewhereSoon_.stop();
     if (dialect_ == Dialect::Sqlite && db_.isOpen()) {
         // Keeps the planner's statistics current as the ledger grows; quick, and a read-only ledger skips it.
         QSqlQuery(db_).exec(QStringLiteral("pragma analysis_limit = 400"));
@@ -398,7 +454,7 @@ void Connection::reopen() {
 }
 
 bool Connection::isOpen() const {
-    return db_.isValid() && db_.isOpen();
+    return lost_ || (db_.isValid() && db_.isOpen());
 }
 
 QString Connection::path() const {
@@ -431,6 +487,7 @@ void Connection::readTransaction(const std::function<void()>& work) {
 }
 
 void Connection::beginTrans() {
+    reconnectWhenLost();
     // The embedded ledger's outermost transaction takes the write lock at once, so a busy file is found
     // before any work is done; the server locks row by row.
     const QString begin = isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
@@ -458,19 +515,62 @@ void Connection::commitTrans() {
     }
     beforeCommit_.clear();
     QSqlQuery commit(db_);
-    if (!commit.exec(QStringLiteral("commit"))) {
+    // The server's number of this transaction, to ask after it when the connection breaks during the commit.
+    qint64 serverTransaction = 0;
+    if (changedInTransaction_ && commit.exec(QStringLiteral("select txid_current()")) && commit.next())
+        serverTransaction = commit.value(0).toLongLong();
+    // The news for the other seats goes out with the commit, and not at all when it fails.
+    if ((changedInTransaction_ && !commit.exec(QStringLiteral("notify ") + changeChannel_)) ||
+        !commit.exec(QStringLiteral("commit"))) {
         const QSqlError reason = commit.lastError();
+        std::vector<std::function<void()>> steps;
+        steps.swap(afterCommit_);
         // A commit that failed (the file locked by another program, a full disk) leaves the transaction open:
         // end it, or every later statement would run inside it and be lost.
         rollbackTrans();
+        if (serverTransaction != 0 && databaseError(reason, dialect_).isConnectionLost() &&
+            committedAfterAll(serverTransaction)) {
+            afterCommit_.swap(steps);
+            finishCommit();
+            return;
+        }
         throw DbError(
             QStringLiteral("数据未能保存，本次操作已全部撤销。\n%1").arg(databaseError(reason, dialect_).message()));
     }
+    finishCommit();
+}
+
+void Connection::finishCommit() {
     depth_ = 0;
+    changedInTransaction_ = false;
     std::vector<std::function<void()>> steps;
     steps.swap(afterCommit_);
-    for (const auto& step : steps)
-        step();
+    // The work is saved: a step after it that cannot read (a grid dropping its row while the server goes away)
+    // must not make it look unsaved. The step's own list stays empty until it is read again.
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (const DbError&) {
+        }
+    }
+}
+
+bool Connection::committedAfterAll(qint64 serverTransaction) {
+    // The commit may have been done before the answer was lost: the server, once back, knows. A server that
+    // restarts is given a few seconds; one away for longer leaves the outcome open, and the user is told so.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(100);
+        if (!reconnected())
+            continue;
+        try {
+            const auto status = run(QStringLiteral("select txid_status(?)"), {serverTransaction});
+            return status->next() && status->value(0, false).toString() == QLatin1String("committed");
+        } catch (const DbError&) {
+        }
+    }
+    throw DbError(QStringLiteral("与账务服务器的连接在保存时断开，无法确认刚才的操作是否已经保存。\n"
+                                 "请在服务器恢复后查看数据，确认没有保存再重做。"));
 }
 
 void Connection::rollbackTrans() {
@@ -478,14 +578,19 @@ void Connection::rollbackTrans() {
         return;
     if (depth_ > 1) {
         const QString savepoint = QStringLiteral("nested%1").arg(depth_ - 1);
-        execute(QStringLiteral("rollback to ") + savepoint);
-        execute(QStringLiteral("release ") + savepoint);
-        --depth_;
-        return;
+        QSqlQuery undo(db_);
+        if (undo.exec(QStringLiteral("rollback to ") + savepoint) &&
+            undo.exec(QStringLiteral("release ") + savepoint)) {
+            --depth_;
+            return;
+        }
+        // The connection broke under the savepoint: the server has ended the whole transaction, and so does this
+        // seat, so that no later statement takes itself to be inside it.
     }
     depth_ = 0;
     afterCommit_.clear();
     beforeCommit_.clear();
+    changedInTransaction_ = false;
     QSqlQuery rollback(db_);
     rollback.exec(QStringLiteral("rollback"));
 }
@@ -495,11 +600,22 @@ void Connection::transaction(const std::function<void()>& work) {
     // time from the start, before the user hears of it. A nested one leaves that to the outermost.
     const int attempts = depth_ == 0 && isServer() ? 4 : 1;
     for (int attempt = 1;; ++attempt) {
-        beginTrans();
+        try {
+            beginTrans();
+        } catch (const DbError& error) {
+            // A connection that broke while the seat was idle (the server restarted) is found by the first
+            // statement, before anything ran: this seat connects again and goes on. One lost part-way through
+            // the work is reported instead, and the next command connects again.
+            if (depth_ > 0 || !error.isConnectionLost() || !reconnected())
+                throw;
+            beginTrans();
+        }
         try {
             work();
         } catch (const DbError& error) {
             rollbackTrans();
+            // The next command connects again.
+            lost_ = lost_ || (depth_ == 0 && error.isConnectionLost());
             if (!error.isConflict() || attempt == attempts)
                 throw;
             QThread::msleep(QRandomGenerator::global()->bounded(20u, 60u) * unsigned(attempt));
@@ -514,6 +630,7 @@ void Connection::transaction(const std::function<void()>& work) {
 }
 
 void Connection::announce(const QString& operatorName) {
+    announcedOperator_ = operatorName;
     if (isServer())
         run(Statement(QStringLiteral("select set_config('application_name', '{name}', 'off'::boolean)"))
                 .text(QStringLiteral("name"), seatShownAs(server_.seatName, operatorName)));
@@ -576,15 +693,84 @@ sqlite3* Connection::handle() const {
     return handle.isValid() ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
 }
 
+void Connection::listenToOtherSeats() {
+    // Named by the ledger's mark, as the seats' lock is: another ledger in the same database is not heard.
+    const auto mark = prepare(QStringLiteral("select %1::bigint").arg(QLatin1String(ledgerMarkObject)));
+    mark->run({});
+    mark->next();
+    changeChannel_ = QStringLiteral("qandrel_changed_%1").arg(mark->integer(0));
+    QSqlDriver* driver = db_.driver();
+    if (!driver->subscribeToNotification(changeChannel_))
+        throw databaseError(driver->lastError(), dialect_);
+    // The driver tells this seat's own commits apart by the server process that sent them.
+    connect(driver, &QSqlDriver::notification, this,
+            [this](const QString& channel, QSqlDriver::NotificationSource source, const QVariant&) {
+                if (source == QSqlDriver::OtherSource && channel == changeChannel_ && !changedElsewhereSoon_.isActive())
+                    changedElsewhereSoon_.start();
+            });
+}
+
+namespace {
+
+// Whether a statement changes rows of the ledger: not this seat's own temporary tables, nor the sort keys it makes
+// while reading.
+bool changesLedger(const QString& sql) {
+    static const QRegularExpression change(
+        QStringLiteral(R"(^\s*(insert\s+into|update|delete\s+from)\s+(?!pg_temp\.|"?qandrel_sort_key))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return change.match(sql).hasMatch();
+}
+
+} // namespace
+
+void Connection::noteChange(const QString& sql) {
+    if (changeChannel_.isEmpty() || !changesLedger(sql))
+        return;
+    if (depth_ > 0) {
+        changedInTransaction_ = true;
+    } else if (!std::exchange(tellingOtherSeats_, true)) {
+        // A change outside a transaction is committed once its statement has run: the news follows it.
+        QMetaObject::invokeMethod(this, &Connection::tellOtherSeats, Qt::QueuedConnection);
+    }
+}
+
+void Connection::tellOtherSeats() {
+    tellingOtherSeats_ = false;
+    // Only news: a seat that cannot send it has lost the server, which its next statement reports.
+    if (!changeChannel_.isEmpty())
+        QSqlQuery(db_).exec(QStringLiteral("notify ") + changeChannel_);
+}
+
 std::unique_ptr<Cursor> Connection::prepare(const QString& sql) {
+    reconnectWhenLost();
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有打开"));
+    noteChange(sql);
     return isServer() ? serverCursor(db_, sql) : embeddedCursor(handle(), sql);
 }
 
 std::unique_ptr<Cursor> Connection::run(const Statement& statement) {
-    auto cursor = prepare(statement.textFor(dialect_));
-    cursor->run(statement.bindings());
+    return run(statement.textFor(dialect_), statement.bindings());
+}
+
+std::unique_ptr<Cursor> Connection::run(const QString& sql, const QVariantList& bindings) {
+    auto cursor = prepare(sql);
+    try {
+        cursor->run(bindings);
+    } catch (const DbError& error) {
+        if (depth_ > 0 || !error.isConnectionLost())
+            throw;
+        // A read outside a transaction on a connection that broke while idle is simply read again once this
+        // seat has connected again; a change is not, since it may have been done.
+        if (changesLedger(sql)) {
+            lost_ = true;
+            throw;
+        }
+        if (!reconnected())
+            throw;
+        cursor = prepare(sql);
+        cursor->run(bindings);
+    }
     return cursor;
 }
 

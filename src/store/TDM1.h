@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -54,7 +55,7 @@ public:
 class Connection : public QObject {
     Q_OBJECT
 public:
-    Connection() = default;
+    Connection();
     // A connection of its own (a copy, a check) lets go of its ledger when it goes.
     ~Connection() override;
 
@@ -79,6 +80,7 @@ public:
     void close();
     // Closes the ledger and opens the same one again, e.g. after it was replaced.
     void reopen();
+    // True also while a server ledger is away and waits to be connected again.
     bool isOpen() const;
     Dialect dialect() const { return dialect_; }
     bool isServer() const { return dialect_ == Dialect::Postgres; }
@@ -120,6 +122,8 @@ public:
     std::unique_ptr<Cursor> prepare(const QString& sql);
     // A statement of the ledger's dialect, rendered for the engine and run with its values.
     std::unique_ptr<Cursor> run(const Statement& statement);
+    // A statement in the engine's own SQL, run with its values.
+    std::unique_ptr<Cursor> run(const QString& sql, const QVariantList& bindings);
     // The names of the columns a statement in the engine's SQL gives, without reading its rows.
     QStringList columnNames(const QString& sql, const QVariantList& bindings);
     // Column names of a table, for checking a column chosen by the user.
@@ -135,14 +139,32 @@ signals:
     void closing();
     // The ledger is open again (or for the first time): run again what was shown before.
     void opened();
+    // Another seat has committed a change to this server ledger; a burst of them comes as one, and never while
+    // this seat is inside a transaction of its own.
+    void changedElsewhere();
 
 private:
     void execute(const QString& sql);
     void openFile(const QString& path);
     void connectServer(const ServerLocation& location, bool createWhenEmpty);
     QString connectionName() const;
+    // Hears the other seats' commits on this ledger's own channel.
+    void listenToOtherSeats();
+    // Notes a statement that changes the ledger, so the other seats hear of it once it is committed.
+    void noteChange(const QString& sql);
+    void tellOtherSeats();
     // Closes the handle without telling anyone: for one that was never announced as opened.
     void release();
+    // Outside a transaction, connects to the server again when the connection was lost (the server restarted,
+    // the network came back). Throws the server's error when it still cannot be reached.
+    void reconnectWhenLost();
+    // The end of a commit: after-commit steps run.
+    void finishCommit();
+    // Whether the server transaction whose commit lost its answer was committed all the same; throws when the
+    // server stays away too long to tell.
+    bool committedAfterAll(qint64 serverTransaction);
+    // Connects again after a failure that broke the connection; false when the server is still away.
+    bool reconnected();
 
     QSqlDatabase db_;
     Dialect dialect_ = Dialect::Sqlite;
@@ -151,6 +173,16 @@ private:
     int depth_ = 0;
     std::vector<std::function<void()>> afterCommit_;
     std::vector<std::function<void()>> beforeCommit_;
+    // Set while the server is away: the next statement connects again first.
+    bool lost_ = false;
+    // Each connection to the server its own name in Qt's registry, so one that was lost can go when it may.
+    int generation_ = 0;
+    QString announcedOperator_;
+    // This ledger's channel on the server for news of commits; empty on a ledger file.
+    QString changeChannel_;
+    bool changedInTransaction_ = false;
+    bool tellingOtherSeats_ = false;
+    QTimer changedElsewhereSoon_;
 };
 
 // An ad-hoc query: one statement at a time. A select reads all its rows at once and lets go of the statement,

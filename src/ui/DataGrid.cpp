@@ -201,6 +201,13 @@ DataGrid::DataGrid(QWidget* parent)
     auto* columnsModel = static_cast<GridColumnsModel*>(view_->model());
     // A freshly opened or sorted result stands on its first row, as a query's cursor does.
     connect(columnsModel, &QAbstractItemModel::modelReset, this, [this] {
+        // Read afresh for another seat's change: the user stays where they were, columns as they set them.
+        if (model_ && model_->isRefreshing()) {
+            if (model_->isOpen())
+                returnToPlace();
+            footer_->update();
+            return;
+        }
         if (view_->model()->rowCount() > 0)
             setCurrentRow(0);
         fitWidths();
@@ -231,7 +238,11 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
 }
 
 void DataGrid::setModel(store::QueryModel* model) {
+    if (model_)
+        disconnect(model_, &store::QueryModel::aboutToRefresh, this, nullptr);
     model_ = model;
+    if (model_)
+        connect(model_, &store::QueryModel::aboutToRefresh, this, &DataGrid::keepPlace);
     static_cast<GridColumnsModel*>(view_->model())->setSource(model);
     fitWidths();
 }
@@ -325,6 +336,31 @@ void DataGrid::setCurrentRow(int row) {
     const QModelIndex index = view_->model()->index(row, 0);
     view_->setCurrentIndex(index);
     view_->scrollTo(index);
+}
+
+void DataGrid::keepPlace() {
+    const QModelIndex current = view_->currentIndex();
+    keptPlace_ = {.row = current.isValid() ? current.row() : -1,
+                  .key = current.isValid() ? model_->rowKey(current.row()) : std::nullopt,
+                  .column = current.isValid() ? current.column() : 0,
+                  .topRow = std::max(view_->rowAt(0), 0),
+                  .left = view_->horizontalScrollBar()->value()};
+}
+
+void DataGrid::returnToPlace() {
+    const int rows = view_->model()->rowCount();
+    if (rows == 0 || keptPlace_.row < 0)
+        return;
+    // The same table row where the query knows its rows, else the same line; a row gone leaves its line.
+    int row = keptPlace_.key ? model_->rowOfKey(*keptPlace_.key, keptPlace_.row) : -1;
+    if (row < 0)
+        row = std::min(keptPlace_.row, rows - 1);
+    const int shift = row - keptPlace_.row;
+    view_->setCurrentIndex(view_->model()->index(row, keptPlace_.column));
+    // The scroll bars learn the new row count only once the rows are laid out again.
+    view_->doItemsLayout();
+    view_->verticalScrollBar()->setValue(std::clamp(keptPlace_.topRow + shift, 0, rows - 1));
+    view_->horizontalScrollBar()->setValue(keptPlace_.left);
 }
 
 QVariant DataGrid::currentValue(const QString& field) const {

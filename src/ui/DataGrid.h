@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QTableView;
 
@@ -98,9 +99,21 @@ private:
     int sortMark(int gridColumn) const;
     // The cell's or title's text when it is clipped, otherwise the hint.
     void showToolTip(QPoint globalPos, const QRect& cellRect, const QString& text);
+    // Where the user stands, noted before the query is read afresh and found again after it.
+    void keepPlace();
+    void returnToPlace();
+
+    struct Place {
+        int row = -1;
+        std::optional<qint64> key;
+        int column = 0;
+        int topRow = 0;
+        int left = 0;
+    };
 
     QList<GridColumn> columns_;
     store::QueryModel* model_ = nullptr;
+    Place keptPlace_;
     QTableView* view_;
     GridHeader* header_;
     GridFooter* footer_;

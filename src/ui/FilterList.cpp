@@ -49,4 +49,17 @@ std::optional<QString> filterValue(const QComboBox& list) {
     return list.currentText().trimmed();
 }
 
+void chooseFilterValue(QComboBox& list, const std::optional<QString>& value) {
+    if (!value) {
+        list.setCurrentIndex(0);
+        return;
+    }
+    // The first item stands for "all", so a value spelt like it is typed, never chosen.
+    const int item = list.findText(*value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (item > 0)
+        list.setCurrentIndex(item);
+    else
+        list.setEditText(*value);
+}
+
 } // namespace ui

@@ -35,5 +35,8 @@ void refillFilterList(QComboBox& list, const QString& allItem, const QStringList
 int chosenIndex(const QComboBox& list);
 // Empty for "all" (the first item), otherwise the shown text without blanks around it.
 std::optional<QString> filterValue(const QComboBox& list);
+// Stands the list on `value` as if the user had chosen it: its item where it has one, otherwise the text typed
+// into it; none stands it on "all".
+void chooseFilterValue(QComboBox& list, const std::optional<QString>& value);
 
 } // namespace ui

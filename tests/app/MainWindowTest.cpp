@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,6 +145,20 @@ TEST_F(MainWindow, MenuHoldsEveryItemAndToolButtonsFollowTheirItems) {
         ui::clickMenuItem(item);
         EXPECT_EQ(clicks, 2) << item;
     }
+}
+
+// The queries end with the statement of account and, right after it, the overview, which its item opens.
+TEST_F(MainWindow, QueriesMenuOpensTheOverviewAfterTheStatementOfAccount) {
+    app::AppWindows windows;
+    QStringList queries;
+    for (const QAction* menu : windows.TMAIN_->menuBar()->actions())
+        if (menu->text() == QStringLiteral("基本查询"))
+            for (const QAction* item : menu->menu()->actions())
+                queries << item->text();
+    EXPECT_EQ(queries, (QStringList{"账单查询", "结账记录查询", "对账单与账龄分析", "经营概况", "操作日志"}));
+    ui::clickMenuItem("N34");
+    EXPECT_EQ(dialogs->modalWindows, QStringList{"OverviewWindow"});
+    EXPECT_TRUE(dialogs->shown.isEmpty());
 }
 
 TEST_F(MainWindow, ClosingAsksAndOnlyOkCloses) {

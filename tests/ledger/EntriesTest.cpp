@@ -21,12 +21,14 @@ protected:
 TEST_P(EntriesTest, AddAndChangeWriteExactlyWhatWasTyped) {
     ledger::addEntry(kind(), {"总店", QDate(2026, 3, 1), "O'Brien 文具", "1234.5678", "首批 -- 货"});
     EXPECT_EQ(rows(), QStringList{"1|总店|2026-03-01|O'Brien 文具|12345678|首批 -- 货"});
-    ledger::changeEntry(kind(), "1", {"东店", QDate(2026, 3, 2), "乙", "-0.5", ""});
+    ledger::changeEntry(kind(), "1", {"总店", QDate(2026, 3, 1), "O'Brien 文具", "1234.5678", "首批 -- 货"},
+                        {"东店", QDate(2026, 3, 2), "乙", "-0.5", ""});
     EXPECT_EQ(rows(), QStringList{"1|东店|2026-03-02|乙|-5000|"});
 }
 
 TEST_P(EntriesTest, RefusalsWriteNothing) {
-    ledger::addEntry(kind(), {"总店", QDate(2026, 3, 1), "甲", "10", ""});
+    const ledger::EntryInput shown{"总店", QDate(2026, 3, 1), "甲", "10", ""};
+    ledger::addEntry(kind(), shown);
     const QStringList before = rows();
     struct Case {
         std::function<void()> write;
@@ -38,17 +40,22 @@ TEST_P(EntriesTest, RefusalsWriteNothing) {
          },
          "1-2"},
         {[&] {
-             ledger::changeEntry(kind(), "1", {"总店", QDate(2026, 3, 1), "甲", "1.23456", ""});
+             ledger::changeEntry(kind(), "1", shown, {"总店", QDate(2026, 3, 1), "甲", "1.23456", ""});
          },
          "1.23456"},
         {[&] {
-             ledger::changeEntry(kind(), "7", {"总店", QDate(2026, 3, 1), "甲", "5", ""});
+             ledger::changeEntry(kind(), "7", shown, {"总店", QDate(2026, 3, 1), "甲", "5", ""});
          },
          "要修改的记录已不存在"},
         {[&] {
-             ledger::changeEntry(kind(), "", {"总店", QDate(2026, 3, 1), "甲", "5", ""});
+             ledger::changeEntry(kind(), "", shown, {"总店", QDate(2026, 3, 1), "甲", "5", ""});
          },
          "要修改的记录已不存在"},
+        {[&] {
+             ledger::changeEntry(kind(), "1", {"总店", QDate(2026, 3, 1), "甲", "9", ""},
+                                 {"总店", QDate(2026, 3, 1), "甲", "5", ""});
+         },
+         "该记录已被其他电脑修改，请刷新后再试"},
     };
     for (const Case& c : cases) {
         try {

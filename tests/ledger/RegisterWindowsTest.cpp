@@ -116,6 +116,12 @@ protected:
         DM1.ADOall.execSql();
     }
     // Every stored entry as "分店|日期|商家|金额|说明", by number.
+    // The change form on the first entry, as the list shows it.
+    void changeFirstEntry() const {
+        change->showEntry(column("select min(编号) from " + table()).value(0),
+                          {QStringLiteral("总店"), QDate(2026, 1, 9), QStringLiteral("乙"), QStringLiteral("100"),
+                           QStringLiteral("货款")});
+    }
     QStringList stored() const {
         return column("select 分店||'|'||日期||'|'||商家||'|'||金额||'|'||说明 from " + table() + " order by 编号");
     }
@@ -609,7 +615,7 @@ TEST_P(RegisterWindowsTest, AMissingOrMalformedAmountOrAMissingMerchantWritesNot
         {"1-2", "甲", nullptr, false},     {"-", "甲", nullptr, false},          {"1.2.3", "甲", nullptr, false},
         {"1.23456", "甲", nullptr, false}, {"１２", "甲", nullptr, false},
     };
-    change->setNumber(column("select min(编号) from " + table()).value(0));
+    changeFirstEntry();
     for (RegisterForm* form : forms()) {
         showActive(*form);
         for (const Case& c : cases) {
@@ -635,7 +641,7 @@ TEST_P(RegisterWindowsTest, AMissingOrMalformedAmountOrAMissingMerchantWritesNot
 }
 
 TEST_P(RegisterWindowsTest, AFailedSaveRollsBackShowsTheErrorAndKeepsTheInputs) {
-    change->setNumber(column("select min(编号) from " + table()).value(0));
+    changeFirstEntry();
     const QStringList before = stored();
     for (RegisterForm* form : forms()) {
         SCOPED_TRACE(form->objectName().toStdString());
@@ -696,7 +702,7 @@ TEST_P(RegisterWindowsTest, ChangingAnEntryThatIsGoneWritesNothingAndSaysSo) {
     const QStringList before = stored();
     for (const QString& number : {QStringLiteral("999"), QString()}) {
         dialogs->clear();
-        change->setNumber(number);
+        change->showEntry(number, {});
         change->show();
         fill(*change, QStringLiteral("总店"), QStringLiteral("甲"), QStringLiteral("1"), {});
         change->BitBtn1->click();
@@ -707,6 +713,30 @@ TEST_P(RegisterWindowsTest, ChangingAnEntryThatIsGoneWritesNothingAndSaysSo) {
         change->hide();
     }
     EXPECT_EQ(stored(), before);
+}
+
+// Another seat changed the entry after the form showed it: the change refuses to write over it and keeps what
+// was typed.
+TEST_P(RegisterWindowsTest, ChangingAnEntryAnotherSeatChangedSinceItWasShownWritesNothing) {
+    changeFirstEntry();
+    for (const char* elsewhere : {"金额=金额+1", "说明='另改'", "商家='丙'", "日期='2026-01-10'", "分店='东店'"}) {
+        SCOPED_TRACE(elsewhere);
+        const QString number = change->number();
+        column(QStringLiteral("update %1 set %2 where 编号=%3").arg(table(), utf8(elsewhere), number));
+        const QStringList before = stored();
+        dialogs->clear();
+        change->show();
+        fill(*change, QStringLiteral("总店"), QStringLiteral("甲"), QStringLiteral("9"), QStringLiteral("新"));
+        change->BitBtn1->click();
+        EXPECT_EQ(dialogs->only().text, QStringLiteral("该记录已被其他电脑修改，请刷新后再试"));
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(change->Edit1->text(), QStringLiteral("9"));
+        EXPECT_TRUE(change->isVisible());
+        change->hide();
+        column(QStringLiteral("update %1 set 分店='总店',日期='2026-01-09',商家='乙',金额=1000000,说明='货款' "
+                              "where 编号=%2")
+                   .arg(table(), number));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, RegisterWindowsTest, ::testing::ValuesIn(twins),

@@ -1,1 +1,1 @@
-set(AGING_TESTS AgingTestSupport.h AmountInWordsTest.cpp AgingTest.cpp AgingAsOfTest.cpp AgingWindowTest.cpp)
+set(AGING_TESTS AgingTestSupport.h AmountInWordsTest.cpp AgingTest.cpp AgingAsOfTest.cpp AgingWindowTest.cpp OverviewTest.cpp)

@@ -4,6 +4,8 @@
 #include "store/TDM1.h"
 
 #include <QSet>
+#include <QSignalSpy>
+#include <QTest>
 
 using store::DM1;
 using store::Statement;
@@ -131,8 +133,90 @@ TEST_F(ServerLedger, ALostConnectionMidTransactionKeepsNothingAndSaysSo) {
         message = error.message();
     }
     EXPECT_TRUE(message.contains(QStringLiteral("与账务服务器的连接已断开"))) << message.toStdString();
-    DM1.ADOConnection1.reopen();
+    // The next command connects again by itself.
     EXPECT_EQ(column("select 分店名称 from 分店名称"), QStringList{"总店"});
+}
+
+// A seat whose connection the server ended while it was idle (the server restarted, the network came back)
+// connects again with its next command, reading or writing, and is again a seat the others can see and hear.
+TEST_F(ServerLedger, ASeatConnectsAgainByItselfAfterTheServerEndedItsConnection) {
+    DM1.ADOConnection1.announce(QStringLiteral("张三"));
+    store::Connection otherSeat;
+    otherSeat.openServer(testing_support::testServer());
+    const auto endThisSeat = [] {
+        testing_support::runOnServer(testing_support::testServer(),
+                                     {QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                                     "application_name like '%1%%' and pid <> pg_backend_pid()")
+                                          .arg(testing_support::testServer().seatName)});
+    };
+    endThisSeat();
+    EXPECT_EQ(DM1.ADOall.values(Statement(QStringLiteral("select 分店名称 from 分店名称")), QStringLiteral("分店名称")),
+              QStringList{"总店"});
+    endThisSeat();
+    DM1.transaction([] { testing_support::execute("insert into 分店名称 (分店名称) values ('东店')"); });
+    EXPECT_EQ(column("select count(*) from 分店名称"), QStringList{"2"});
+    EXPECT_TRUE(otherSeat.otherSeats().join(u',').contains(QStringLiteral("张三")));
+    QTest::qWait(300); // the lists' own reading after connecting again
+    QSignalSpy heard(&DM1.ADOConnection1, &store::Connection::changedElsewhere);
+    otherSeat.transaction(
+        [&] { otherSeat.run(Statement(QStringLiteral("delete from 分店名称 where 分店名称='东店'"))); });
+    EXPECT_TRUE(heard.wait(2000));
+}
+
+// Another seat's commit is heard, a burst of them as one; not a change rolled back, not this seat's own, not the
+// temporary tables a seat fills for its own lists. An open list reads what it heard of where the user is.
+TEST_F(ServerLedger, AnotherSeatsCommitsAreHeardAndTheOpenListsFollow) {
+    store::Connection otherSeat;
+    otherSeat.openServer(testing_support::testServer());
+    const auto otherSeatWrites = [&](const QString& sql) { otherSeat.run(Statement(sql)); };
+    DM1.ADOQuery11.open(Statement(QStringLiteral("select * from 分店名称 order by 分店名称")));
+    QSignalSpy heard(&DM1.ADOConnection1, &store::Connection::changedElsewhere);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int timesHeard;
+    } cases[] = {
+        {"a commit",
+         [&] { otherSeat.transaction([&] { otherSeatWrites("insert into 分店名称 (分店名称) values ('东店')"); }); },
+         1},
+        {"a burst of commits",
+         [&] {
+             for (const char* branch : {"南店", "西店", "北店"})
+                 otherSeat.transaction([&] {
+                     otherSeatWrites(QStringLiteral("insert into 分店名称 (分店名称) values ('%1')").arg(branch));
+                 });
+         },
+         1},
+        {"a change outside a transaction", [&] { otherSeatWrites("delete from 分店名称 where 分店名称='北店'"); }, 1},
+        {"a change rolled back",
+         [&] {
+             EXPECT_THROW(otherSeat.transaction([&] {
+                 otherSeatWrites("insert into 分店名称 (分店名称) values ('中店')");
+                 throw store::UserError(QStringLiteral("取消"));
+             }),
+                          store::UserError);
+         },
+         0},
+        {"a temporary table",
+         [&] {
+             otherSeat.transaction([&] {
+                 otherSeatWrites("create temp table 草稿 (a integer)");
+                 otherSeatWrites("insert into temp.草稿 values (1)");
+             });
+         },
+         0},
+        {"this seat's own commit",
+         [] { DM1.transaction([] { testing_support::execute("insert into 分店名称 (分店名称) values ('本店')"); }); },
+         0},
+    };
+    for (const auto& c : cases) {
+        heard.clear();
+        c.change();
+        QTest::qWait(500);
+        EXPECT_EQ(heard.count(), c.timesHeard) << c.what;
+    }
+    EXPECT_EQ(DM1.ADOQuery11.rowCount(), 4); // 总店 and the three that stayed; this seat's own is read when it asks
+    DM1.ADOQuery11.close();
 }
 
 // A server ledger from before paid-off entries were kept gets their tables; their history starts on the server's

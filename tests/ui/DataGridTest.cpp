@@ -225,6 +225,60 @@ TEST_F(DataGridTest, DeletingTheCurrentRowMovesToTheNextAndUpdatesTheFooter) {
     EXPECT_THROW(grid.deleteCurrentRow(), store::DbError);
 }
 
+// What another seat did, read into an open grid: the user stays on their row and column with the rows around it
+// where they were, the row followed when rows come or go above it, its line kept when the row itself went.
+struct RefreshCase {
+    const char* name;
+    const char* change;
+    bool sortedByTitle;
+    int row;
+    int topRow;
+    const char* description;
+    const char* rowCount;
+};
+
+class GridRefresh : public DataGridTest, public testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(GridRefresh, KeepsTheUsersRowAndPlace) {
+    testing_support::addReceivables(300);
+    open(QStringLiteral("select * from 应收款 order by 日期"));
+    grid.show();
+    if (GetParam().sortedByTitle)
+        DM1.ADOQuery8.sortBy({{QStringLiteral("日期"), Qt::AscendingOrder}});
+    QTableView* view = grid.view();
+    view->setCurrentIndex(view->model()->index(145, 2));
+    view->scrollTo(view->model()->index(140, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(view->rowAt(0), 140);
+
+    testing_support::execute(QString::fromUtf8(GetParam().change));
+    DM1.ADOQuery8.refresh();
+
+    EXPECT_EQ(grid.currentRow(), GetParam().row);
+    EXPECT_EQ(view->currentIndex().column(), 2);
+    EXPECT_EQ(grid.currentText(QStringLiteral("说明")), QString::fromUtf8(GetParam().description));
+    EXPECT_EQ(view->rowAt(0), GetParam().topRow);
+    EXPECT_EQ(grid.footerText(1), QString::fromUtf8(GetParam().rowCount));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataGridTest, GridRefresh,
+    testing::Values(
+        RefreshCase{"rows_added_above",
+                    "insert into 应收款 (分店,日期,商家,金额,说明) values "
+                    "('总店','2024-12-30','甲',1,'新1'),('总店','2024-12-31','甲',1,'新2')",
+                    false, 147, 142, "第145笔", "302"},
+        RefreshCase{"rows_added_above_sorted_by_title",
+                    "insert into 应收款 (分店,日期,商家,金额,说明) values ('总店','2024-12-31','甲',1,'新')", true, 146,
+                    141, "第145笔", "301"},
+        RefreshCase{"row_removed_above", "delete from 应收款 where 说明='第3笔'", false, 144, 139, "第145笔", "299"},
+        RefreshCase{"the_row_itself_removed", "delete from 应收款 where 说明='第145笔'", false, 145, 140, "第146笔",
+                    "299"},
+        RefreshCase{"rows_added_below",
+                    "insert into 应收款 (分店,日期,商家,金额,说明) values "
+                    "('总店','2026-12-31','甲',1,'新')",
+                    false, 145, 140, "第145笔", "301"}),
+    [](const testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DataGridTest, FindDialogMakesTheNextMatchCurrentAndSaysWhenThereIsNone) {
     testing_support::addReceivables(20);
     open(QStringLiteral("select * from 应收款 order by 日期"));

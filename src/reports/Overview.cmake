@@ -1,0 +1,2 @@
+set(OVERVIEW_SOURCES
+    Overview.h Overview.cpp OverviewChart.h OverviewChart.cpp OverviewWindow.h OverviewWindow.cpp)

@@ -117,13 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         Operation{"ClosedEntryChanged",
                   [](PeriodLock&) {
-                      ledger::changeEntry(ledger::payablesRegister, "1",
-                                          {QStringLiteral("总店"), open, QStringLiteral("旧供应商"), "1", {}});
+                      ledger::changeEntry(
+                          ledger::payablesRegister, "1",
+                          {QStringLiteral("总店"), QDate(2025, 12, 20), QStringLiteral("旧供应商"), "50", {}},
+                          {QStringLiteral("总店"), open, QStringLiteral("旧供应商"), "1", {}});
                   }},
         Operation{"EntryMovedIntoTheClosedPeriod",
                   [](PeriodLock&) {
-                      ledger::changeEntry(ledger::receivablesRegister, "2",
-                                          {QStringLiteral("总店"), closed, QStringLiteral("新客户"), "200", {}});
+                      ledger::changeEntry(
+                          ledger::receivablesRegister, "2",
+                          {QStringLiteral("总店"), QDate(2026, 2, 1), QStringLiteral("新客户"), "200", {}},
+                          {QStringLiteral("总店"), closed, QStringLiteral("新客户"), "200", {}});
                   }},
         Operation{"ClosedEntryDeleted",
                   [](PeriodLock&) {

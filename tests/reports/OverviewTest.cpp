@@ -425,7 +425,7 @@ TEST_F(OverviewTest, PrintGoesThroughALandscapePreview) {
 // The menu item opens the window and follows the bill query's permission flag.
 TEST_F(OverviewTest, MenuItemOpensTheWindowAndFollowsTheBillQueryFlag) {
     QObject menu;
-    for (const char* name : {"N15", "N16", "N25", "N28", "N32", "N34"})
+    for (const char* name : {"N15", "N16", "N25", "N28", "N32", "N34", "N35"})
         ui::registerMenuItem(QString::fromLatin1(name), new QAction(QString::fromLatin1(name), &menu));
     QWidget owner;
     reports::createWindows(&owner);

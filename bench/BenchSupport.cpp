@@ -55,8 +55,8 @@ double sqliteMilliseconds(const store::Statement& statement) {
     return sqliteMilliseconds(statement.sqliteText(), statement.bindings());
 }
 
-void measureAgainst(benchmark::State& state, double engineMs, const std::function<void()>& prepare,
-                    const std::function<void()>& work) {
+double meanMilliseconds(benchmark::State& state, const std::function<void()>& prepare,
+                        const std::function<void()>& work) {
     double total = 0;
     for (auto _ : state) {
         prepare();
@@ -67,8 +67,13 @@ void measureAgainst(benchmark::State& state, double engineMs, const std::functio
         state.SetIterationTime(seconds);
         total += seconds * 1000;
     }
+    return total / double(state.iterations());
+}
+
+void measureAgainst(benchmark::State& state, double engineMs, const std::function<void()>& prepare,
+                    const std::function<void()>& work) {
     state.counters["sqlite_ms"] = engineMs;
-    state.counters["ratio"] = total / double(state.iterations()) / engineMs;
+    state.counters["ratio"] = meanMilliseconds(state, prepare, work) / engineMs;
 }
 
 void timed(benchmark::internal::Benchmark* benchmark, int iterations) {

@@ -22,6 +22,9 @@ std::int64_t stepThroughEveryRow(const QString& sql, const QVariantList& binding
 double sqliteMilliseconds(const QString& sql, const QVariantList& bindings = {});
 double sqliteMilliseconds(const store::Statement& statement);
 
+// Times `work` (not `prepare`) once per iteration as the benchmark's manual time; the mean in milliseconds.
+double meanMilliseconds(benchmark::State& state, const std::function<void()>& prepare,
+                        const std::function<void()>& work);
 // Times `work` once per iteration after an untimed `prepare`, and reports our mean beside `engineMs`, SQLite's
 // own time for the same statements in the same run (counters sqlite_ms and ratio).
 void measureAgainst(benchmark::State& state, double engineMs, const std::function<void()>& prepare,

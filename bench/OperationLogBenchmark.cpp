@@ -14,7 +14,6 @@
 #include "ui/DataGrid.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -45,18 +44,8 @@ void openCopy(const char* name) {
 void withAndWithout(benchmark::State& state, const std::string& name, bool logged, const std::function<void()>& prepare,
                     const std::function<void()>& work) {
     store::setLoggingForMeasurement(logged);
-    double total = 0;
-    for (auto _ : state) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        total += seconds * 1000;
-    }
+    const double mean = bench::meanMilliseconds(state, prepare, work);
     store::setLoggingForMeasurement(true);
-    const double mean = total / double(state.iterations());
     if (!logged)
         withoutLogMs[name] = mean;
     else if (withoutLogMs.count(name))

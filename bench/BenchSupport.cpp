@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <sqlite3.h>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace bench {
 
@@ -14,6 +17,14 @@ QString ledgerFolder(const QString& fallbackName) {
     const QString folder = qEnvironmentVariable("QANDREL_BENCH_LEDGER", QDir::tempPath() + u'/' + fallbackName);
     QDir().mkpath(folder);
     return folder;
+}
+
+void freshCopy(const QString& from, const QString& to) {
+    QFile::remove(to);
+    QFile::copy(from, to);
+    QFile copy(to);
+    if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+        throw std::runtime_error("cannot write a copy of the ledger to " + to.toStdString());
 }
 
 std::int64_t stepThroughEveryRow(const QString& sql, const QVariantList& bindings) {

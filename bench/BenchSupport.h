@@ -14,6 +14,9 @@ namespace bench {
 // The folder of the synthetic ledger: $QANDREL_BENCH_LEDGER, or `fallbackName` in the temporary folder;
 // created when missing.
 QString ledgerFolder(const QString& fallbackName = QStringLiteral("qandrel-bench"));
+// A fresh copy of the ledger file `from` at `to`, on disk before it returns: a write of hundreds of megabytes left
+// to the system would be flushed while the next figure is timed, and slow its commits by chance.
+void freshCopy(const QString& from, const QString& to);
 
 // A statement through SQLite's C API on the ledger open in DM1: prepare, bind the values (numbers as integers,
 // the rest as text), step through every row reading every column, finalise. Returns the rows.

@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
     dialogs = bench::startAsAdministrator(true);
     DM1.close();
     const QString copy = bench::ledgerFolder() + "/funds-copy.mdb";
-    QFile::remove(copy);
-    QFile::copy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
+    bench::freshCopy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
     DM1.ADOConnection1.open(copy);
     {
         funds::Tjiecunbaobiao balancesWindow;

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -205,8 +204,7 @@ double engineDeletion() {
 void openCopy() {
     const QString copy = bench::ledgerFolder() + "/history-copy.mdb";
     DM1.close();
-    QFile::remove(copy);
-    QFile::copy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
+    bench::freshCopy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
     DM1.ADOConnection1.open(copy);
 }
 

@@ -55,11 +55,6 @@ double shellMs(const QString& file, const QString& script) {
     return ms;
 }
 
-void copyFresh(const QString& from, const QString& to) {
-    QFile::remove(to);
-    QFile::copy(from, to);
-}
-
 void exitBackup(benchmark::State& state) {
     const QString target = workFolder() + "/backup/2026-03-04.bak";
     const QString shellTarget = workFolder() + "/shell.bak";
@@ -153,7 +148,7 @@ void historyDeletion(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         DM1.ADOConnection1.close();
-        copyFresh(ledger(), ours);
+        bench::freshCopy(ledger(), ours);
         DM1.ADOConnection1.open(ours);
         state.ResumeTiming();
         QElapsedTimer timer;
@@ -163,7 +158,7 @@ void historyDeletion(benchmark::State& state) {
         state.SetIterationTime(ms / 1000);
         total += ms;
         state.PauseTiming();
-        copyFresh(ledger(), theirs);
+        bench::freshCopy(ledger(), theirs);
         shell += shellMs(theirs, script);
         state.ResumeTiming();
     }

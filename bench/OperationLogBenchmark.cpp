@@ -34,8 +34,7 @@ QString copyPath(const char* name) {
 // Opens a fresh copy of the generated ledger.
 void openCopy(const char* name) {
     DM1.close();
-    QFile::remove(copyPath(name));
-    QFile::copy(bench::ledgerFolder() + "/zhangwu.mdb", copyPath(name));
+    bench::freshCopy(bench::ledgerFolder() + "/zhangwu.mdb", copyPath(name));
     DM1.ADOConnection1.open(copyPath(name));
 }
 

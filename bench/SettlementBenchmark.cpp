@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QTableView>
 #include <benchmark/benchmark.h>
@@ -66,8 +65,7 @@ void batchOfThousand(benchmark::State& state) {
         state,
         [&] {
             DM1.close();
-            QFile::remove(copy);
-            QFile::copy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
+            bench::freshCopy(bench::ledgerFolder() + "/zhangwu.mdb", copy);
             DM1.ADOConnection1.open(copy);
             window->hide();
             window->show();

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -37,10 +36,6 @@ QStringList& operationNames() {
 
 // A log row as the operation leaves it; its position and hash are given when the transaction commits.
 struct PendingRow {
-    QString utcTime;
-    QString localTime;
-    QString operatorName;
-    QString computer;
     QString operation;
     QString table;
     QString rowKey;
@@ -73,15 +68,66 @@ QString quotedColumns(const QStringList& columns) {
     return quoted.join(u',');
 }
 
+// A text as a JSON string, escaped as Qt's JSON writer escapes it: the chain's hashes were first taken over that
+// writer's output, and a row's values are stored in the same form.
+QString jsonString(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    qsizetype plainFrom = 0;
+    const auto escape = [&](qsizetype at, QStringView escaped) {
+        out += QStringView(text).sliced(plainFrom, at - plainFrom);
+        out += escaped;
+        plainFrom = at + 1;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit >= 0x20 && unit != u'"' && unit != u'\\' && !QChar::isSurrogate(unit))
+            continue;
+        switch (unit) {
+        case u'"':
+            escape(i, u"\\\"");
+            break;
+        case u'\\':
+            escape(i, u"\\\\");
+            break;
+        case u'\b':
+            escape(i, u"\\b");
+            break;
+        case u'\f':
+            escape(i, u"\\f");
+            break;
+        case u'\n':
+            escape(i, u"\\n");
+            break;
+        case u'\r':
+            escape(i, u"\\r");
+            break;
+        case u'\t':
+            escape(i, u"\\t");
+            break;
+        default:
+            // A control character or a lone half of a pair, which would not survive as UTF-8; a whole pair stays.
+            if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            else
+                escape(i, QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0')));
+        }
+    }
+    out += QStringView(text).sliced(plainFrom);
+    out += u'"';
+    return out;
+}
+
 // The text each row's hash is taken over: its fields in their order and the previous row's hash, as one compact
 // JSON array. Every field is text the program wrote (money in exact decimals made from integer units, ISO dates,
 // UTC times), so the same row gives the same text on either kind of ledger and after a copy between them.
 QString chainHash(qint64 position, const QStringList& fields, const QString& previous) {
-    QJsonArray canonical{QJsonValue(position)};
+    QString canonical = u'[' + QString::number(position);
     for (const QString& field : fields)
-        canonical.append(field);
-    canonical.append(previous);
-    const QByteArray text = QJsonDocument(canonical).toJson(QJsonDocument::Compact);
+        canonical += u',' + jsonString(field);
+    canonical += u',' + jsonString(previous) + u']';
+    const QByteArray text = canonical.toUtf8();
     static const bool ready = sodium_init() >= 0;
     if (!ready)
         throw DbError(QStringLiteral("无法计算操作日志的校验码"));
@@ -91,9 +137,25 @@ QString chainHash(qint64 position, const QStringList& fields, const QString& pre
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(hash), sizeof hash).toHex());
 }
 
-QStringList fieldsOf(const PendingRow& row) {
-    return {row.utcTime, row.localTime, row.operatorName, row.computer, row.operation,
-            row.table,   row.rowKey,    row.merchant,     row.before,   row.after};
+// Who wrote and when: the commit's time, so times follow the chain's order as the seats commit.
+struct Writer {
+    QString utcTime;
+    QString localTime;
+    QString operatorName;
+    QString computer;
+};
+
+Writer writerOn(const Connection& connection) {
+    static const QString host = QSysInfo::machineHostName();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return {now.toString(Qt::ISODateWithMs), now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+            loggedOperator(),
+            connection.isServer() && !connection.server().seatName.isEmpty() ? connection.server().seatName : host};
+}
+
+QStringList fieldsOf(const Writer& writer, const PendingRow& row) {
+    return {writer.utcTime, writer.localTime, writer.operatorName, writer.computer, row.operation,
+            row.table,      row.rowKey,       row.merchant,        row.before,      row.after};
 }
 
 ChainHead headForAppending(Connection& connection) {
@@ -111,23 +173,25 @@ void appendToChain(Connection& connection, const std::vector<PendingRow>& rows) 
     // One seat at a time takes the head, until its commit.
     connection.serialise(QStringLiteral("操作日志"));
     ChainHead head = headForAppending(connection);
-    const auto insert = connection.prepare(
+    const Writer writer = writerOn(connection);
+    static const QString insertRow =
         QStringLiteral("insert into 操作日志 (%1) values (%2)")
-            .arg(quotedColumns(logColumns), QStringList(logColumns.size(), QStringLiteral("?")).join(u',')));
+            .arg(quotedColumns(logColumns), QStringList(logColumns.size(), QStringLiteral("?")).join(u','));
+    Cursor& insert = connection.prepareKept(insertRow);
     for (const PendingRow& row : rows) {
-        const QStringList fields = fieldsOf(row);
+        const QStringList fields = fieldsOf(writer, row);
         head.hash = chainHash(++head.position, fields, head.hash);
         QVariantList values{qlonglong(head.position)};
         // An empty field is stored as empty text on both engines, never as NULL.
         for (const QString& field : fields)
             values << (field.isNull() ? QStringLiteral("") : field);
         values << head.hash;
-        insert->run(values);
+        insert.run(values);
     }
     const QVariantList headValues{qlonglong(head.position), head.hash};
-    const auto update = connection.prepare(QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?"));
-    update->run(headValues);
-    if (update->rowsAffected() == 0)
+    Cursor& update = connection.prepareKept(QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?"));
+    update.run(headValues);
+    if (update.rowsAffected() == 0)
         connection.prepare(QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)"))
             ->run(headValues);
 }
@@ -144,27 +208,7 @@ TransactionLog& transactionLog(Connection& connection) {
     return *log;
 }
 
-// Who writes and when, the same for every row of one statement.
-struct Writer {
-    QString utcTime;
-    QString localTime;
-    QString operatorName;
-    QString computer;
-};
-
-Writer writerOn(const Connection& connection) {
-    static const QString host = QSysInfo::machineHostName();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    return {now.toString(Qt::ISODateWithMs), now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-            loggedOperator(),
-            connection.isServer() && !connection.server().seatName.isEmpty() ? connection.server().seatName : host};
-}
-
-void append(Connection& connection, const Writer& writer, PendingRow row) {
-    row.utcTime = writer.utcTime;
-    row.localTime = writer.localTime;
-    row.operatorName = writer.operatorName;
-    row.computer = writer.computer;
+void append(Connection& connection, PendingRow row) {
     transactionLog(connection).rows.push_back(std::move(row));
 }
 
@@ -201,6 +245,7 @@ Target parsedTarget(const QString& sql) {
 struct Written {
     Target target;
     QStringList columns;
+    QString returned; // the columns as a returning clause lists them
 };
 
 const Written& writtenBy(const QString& templateText) {
@@ -212,7 +257,7 @@ const Written& writtenBy(const QString& templateText) {
     const QStringList columns = Schema::columnsOf(target.table);
     if (columns.isEmpty())
         throw DbError(QStringLiteral("“%1”不是账本的数据表").arg(target.table));
-    return *known.insert(templateText, {target, columns});
+    return *known.insert(templateText, {target, columns, quotedColumns(columns)});
 }
 
 // A changed row: its key in the engine and its values in the order of the table's columns.
@@ -233,35 +278,6 @@ std::vector<RowImage> imagesOf(Cursor& cursor, const QStringList& columns) {
         images.push_back(std::move(image));
     }
     return images;
-}
-
-QString jsonString(const QString& text) {
-    QString out(u'"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += QStringLiteral("\\\"");
-            break;
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + u'"';
 }
 
 // A row's values as a JSON object in the table's column order; amounts as exact decimals. A stored password hash
@@ -343,8 +359,11 @@ LoggedOperation::~LoggedOperation() {
 }
 
 qint64 writeLogged(Connection& connection, const Statement& statement, LockRule rule) {
-    if (!loggingOn())
-        return connection.run(statement)->rowsAffected();
+    if (!loggingOn()) {
+        Cursor& write = connection.prepareKept(statement.textFor(connection.dialect()));
+        write.run(statement.bindings());
+        return write.rowsAffected();
+    }
     if (!connection.inTransaction()) {
         qint64 changed = 0;
         connection.transaction([&] { changed = writeLogged(connection, statement, rule); });
@@ -362,14 +381,16 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
         QString read = QStringLiteral("select rowid as qandrel_row,%1 from %2").arg(bracketed.join(u','), target.table);
         if (!target.condition.isEmpty())
             read += QStringLiteral(" where ") + target.condition;
-        const auto cursor = connection.run(statement.rephrased(read + QStringLiteral(" for update")));
-        before = imagesOf(*cursor, columns);
+        const Statement reading = statement.rephrased(read + QStringLiteral(" for update"));
+        Cursor& cursor = connection.prepareKept(reading.textFor(connection.dialect()));
+        cursor.run(reading.bindings());
+        before = imagesOf(cursor, columns);
     }
-    const auto cursor =
-        connection.prepare(statement.textFor(connection.dialect()) +
-                           QStringLiteral(" returning %1,%2").arg(connection.rowKey(), quotedColumns(columns)));
-    cursor->run(statement.bindings());
-    std::vector<RowImage> changed = imagesOf(*cursor, columns);
+    Cursor& write =
+        connection.prepareKept(statement.textFor(connection.dialect()) +
+                               QStringLiteral(" returning %1,%2").arg(connection.rowKey(), written.returned));
+    write.run(statement.bindings());
+    std::vector<RowImage> changed = imagesOf(write, columns);
     // The rows of one statement in the order of their keys, whatever order the engine returned them in.
     std::sort(changed.begin(), changed.end(),
               [](const RowImage& a, const RowImage& b) { return a.engineKey.toLongLong() < b.engineKey.toLongLong(); });
@@ -392,7 +413,6 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
     QHash<QString, const RowImage*> beforeByKey;
     for (const RowImage& image : before)
         beforeByKey.insert(image.engineKey.toString(), &image);
-    const Writer writer = writerOn(connection);
     const QString keyColumn = keyColumnOf(target.table);
     const QString merchantColumn =
         target.table == QStringLiteral("商家") ? QStringLiteral("商家名称") : QStringLiteral("商家");
@@ -406,7 +426,7 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
         row.merchant = textOf(image, columns, merchantColumn);
         row.before = old ? jsonOf(target.table, columns, old->values) : QString();
         row.after = now ? jsonOf(target.table, columns, now->values) : QString();
-        append(connection, writer, std::move(row));
+        append(connection, std::move(row));
     }
     return qint64(changed.size());
 }
@@ -422,7 +442,7 @@ void logSummary(Connection& connection, const QString& table, const QJsonObject&
     row.operation = operationNames().isEmpty() ? table : operationNames().first();
     row.table = table;
     row.after = QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact));
-    append(connection, writerOn(connection), std::move(row));
+    append(connection, std::move(row));
 }
 
 ChainHead chainHead(Connection& connection) {

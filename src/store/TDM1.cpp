@@ -421,6 +421,7 @@ QString Connection::connectionName() const {
 }
 
 void Connection::release() {
+    kept_.clear();
     if (depth_ > 0) {
         QSqlQuery(db_).exec(QStringLiteral("rollback"));
         depth_ = 0;
@@ -747,6 +748,22 @@ std::unique_ptr<Cursor> Connection::prepare(const QString& sql) {
         throw DbError(QStringLiteral("数据库没有打开"));
     noteChange(sql);
     return isServer() ? serverCursor(db_, sql) : embeddedCursor(handle(), sql);
+}
+
+Cursor& Connection::prepareKept(const QString& sql) {
+    reconnectWhenLost();
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库没有打开"));
+    noteChange(sql);
+    // A bound on what a run of ever new texts could pile up.
+    constexpr std::size_t mostKept = 64;
+    auto found = kept_.find(sql);
+    if (found == kept_.end()) {
+        if (kept_.size() >= mostKept)
+            kept_.clear();
+        found = kept_.emplace(sql, isServer() ? serverCursor(db_, sql) : embeddedCursor(handle(), sql)).first;
+    }
+    return *found->second;
 }
 
 std::unique_ptr<Cursor> Connection::run(const Statement& statement) {

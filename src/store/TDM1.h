@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,9 @@ public:
 
     // A statement in the engine's own SQL, prepared; run() it with its values.
     std::unique_ptr<Cursor> prepare(const QString& sql);
+    // The same, kept on this connection for the next call with the same text, so a statement an operation writes
+    // again and again is prepared once. The cursor serves until the next call: read it to its end before then.
+    Cursor& prepareKept(const QString& sql);
     // A statement of the ledger's dialect, rendered for the engine and run with its values.
     std::unique_ptr<Cursor> run(const Statement& statement);
     // A statement in the engine's own SQL, run with its values.
@@ -167,6 +171,8 @@ private:
     bool reconnected();
 
     QSqlDatabase db_;
+    // What prepareKept() made, until the handle goes.
+    std::map<QString, std::unique_ptr<Cursor>> kept_;
     Dialect dialect_ = Dialect::Sqlite;
     QString path_;
     ServerLocation server_;

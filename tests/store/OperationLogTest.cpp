@@ -100,6 +100,31 @@ TEST_F(OperationLog, ACopiedLedgerStillVerifies) {
     copy.close();
 }
 
+// A log written before, whose hashes were taken over the text of Qt's own JSON writer, still verifies, control
+// characters, quotes, backslashes and a character beyond the basic plane included; the chain goes on from it.
+TEST_F(OperationLog, AChainWrittenBeforeStillVerifies) {
+    const QString merchant = QString::fromUtf8("甲\"公司\\分\b店\f\x01\n\xF0\x9F\x98\x80");
+    const QList<QVariantList> rows{
+        {1, "2026-03-01T01:02:03.004Z", "2026-03-01 09:02:03", "系统管理员", "柜台", "应收款录账", "应收款", "7",
+         merchant, "", "{\"商家\":\"甲\\\"公司\\\\分店\",\"说明\":\"第一行\\n第二行\\t\\b\\f\\u0001 😀\"}",
+         "6cffcfeff9d1594e47a4e9d65967baa3fdc12b78ded72a7e2787ed2324b2ca66"},
+        {2, "2026-03-02T10:00:00.000Z", "2026-03-02 18:00:00", "张三", "后台", "商家导入", "商家", "", "", "",
+         "{\"导入条数\":3}", "6a2360b810a7d8233cb1db01bac0f4375906e571d4cd0ec5508d84ad72c70629"},
+    };
+    const auto insert = ledger().prepare(QStringLiteral(
+        "insert into 操作日志 (序号,时间,本地时间,操作员,电脑,操作,数据表,行键,商家,改前,改后,哈希) values "
+        "(?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (const QVariantList& row : rows)
+        insert->run(row);
+    ledger().prepare(QStringLiteral("update 操作日志链头 set 序号=?, 哈希=?"))->run({2, rows[1][11]});
+    EXPECT_EQ(store::checkChain(ledger()).problem, QString());
+
+    addEntry("2026-03-03", "乙公司", "3");
+    const store::ChainCheck check = store::checkChain(ledger());
+    EXPECT_EQ(check.rows, 3);
+    EXPECT_EQ(check.problem, QString());
+}
+
 struct Tampering {
     const char* name;
     const char* sql;

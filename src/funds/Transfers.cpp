@@ -4,6 +4,8 @@
 #include "store/PeriodLock.h"
 #include "store/TDM1.h"
 
+#include <set>
+
 namespace funds {
 
 using store::DM1;
@@ -17,6 +19,10 @@ void transferBetweenAccounts(const Transfer& transfer) {
     const store::LoggedOperation operation(QStringLiteral("账户间资金转移"));
     DM1.transaction([&] {
         store::requireOpenPeriod(DM1.ADOConnection1, transfer.day);
+        // Each row holds its account's kept totals until the commit. Two seats transferring the opposite way
+        // would each hold one account and wait for the other: the accounts are taken in one order first.
+        for (const QString& account : std::set{transfer.from, transfer.to})
+            DM1.ADOConnection1.serialise(QStringLiteral("账户：") + account);
         for (const auto& [account, amount] : rows)
             store::writeLogged(DM1.ADOConnection1, Statement(insert)
                                                        .text(QStringLiteral("account"), account)

@@ -44,12 +44,10 @@ struct PendingRow {
     QString after;
 };
 
-// What the log keeps for one transaction: its rows, and the lock date once a dated row has asked for it (it cannot
-// move before the transaction ends). Kept alive by the step that writes the rows at its commit: once that step has
-// run or was dropped with a rollback, the next write starts afresh.
+// What the log keeps for one transaction: its rows. Kept alive by the step that writes them at its commit: once that
+// step has run or was dropped with a rollback, the next write starts afresh.
 struct TransactionLog {
     std::vector<PendingRow> rows;
-    std::optional<std::optional<QDate>> lockDate;
 };
 std::map<const Connection*, std::weak_ptr<TransactionLog>>& logsByConnection() {
     static std::map<const Connection*, std::weak_ptr<TransactionLog>> logs;
@@ -159,25 +157,66 @@ QStringList fieldsOf(const Writer& writer, const PendingRow& row) {
 }
 
 ChainHead headForAppending(Connection& connection) {
-    const auto head = connection.run(Statement(QStringLiteral("select 序号, 哈希 from 操作日志链头 for update")));
-    if (head->next())
-        return {head->integer(0), head->value(1, false).toString()};
-    // A head row removed by hand: the chain goes on from its last row, and the check reports the gap.
+    Cursor& head = connection.runKept(Statement(QStringLiteral("select 序号, 哈希 from 操作日志链头 for update")));
+    std::optional<ChainHead> kept;
+    while (head.next()) // its one row, read to the end as a kept statement must be
+        kept = ChainHead{head.integer(0), head.value(1, false).toString()};
+    if (kept)
+        return *kept;
+    // A head row removed by hand: the chain goes on from its last row, one seat at a time, and the check reports
+    // the gap.
+    connection.serialise(QStringLiteral("操作日志"));
     const auto last = connection.run(Statement(QStringLiteral("select 序号, 哈希 from 操作日志 order by 序号 desc")));
     return last->next() ? ChainHead{last->integer(0), last->value(1, false).toString()} : ChainHead{};
+}
+
+// Writes the chained rows, each its values in the log's column order, and moves the head to the last. On the server
+// this is one statement: every other seat waits for the head meanwhile, so it costs one trip, not one per row.
+void writeChained(Connection& connection, const std::vector<QVariantList>& rows) {
+    const QVariantList headValues{rows.back().first(), rows.back().last()};
+    Cursor* head = nullptr;
+    if (connection.isServer()) {
+        static const QString insertAndMoveHead = [] {
+            QStringList typed;
+            for (const QString& column : logColumns)
+                typed << u'"' + column +
+                             (column == logColumns.first() ? QStringLiteral("\" bigint") : QStringLiteral("\" text"));
+            return QStringLiteral("with added as (insert into 操作日志 (%1) select %1 from json_to_recordset(cast(? as "
+                                  "json)) as r(%2)) update 操作日志链头 set \"序号\"=?, \"哈希\"=?")
+                .arg(quotedColumns(logColumns), typed.join(u','));
+        }();
+        QStringList objects;
+        for (const QVariantList& row : rows) {
+            QStringList members{jsonString(logColumns.first()) + u':' + QString::number(row.first().toLongLong())};
+            for (qsizetype i = 1; i < logColumns.size(); ++i)
+                members << jsonString(logColumns[i]) + u':' + jsonString(row[i].toString());
+            objects << u'{' + members.join(u',') + u'}';
+        }
+        head = &connection.prepareKept(insertAndMoveHead);
+        head->run(QVariantList{u'[' + objects.join(u',') + u']'} + headValues);
+    } else {
+        static const QString insertRow =
+            QStringLiteral("insert into 操作日志 (%1) values (%2)")
+                .arg(quotedColumns(logColumns), QStringList(logColumns.size(), QStringLiteral("?")).join(u','));
+        Cursor& insert = connection.prepareKept(insertRow);
+        for (const QVariantList& row : rows)
+            insert.run(row);
+        head = &connection.prepareKept(QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?"));
+        head->run(headValues);
+    }
+    if (head->rowsAffected() == 0)
+        connection.prepare(QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)"))
+            ->run(headValues);
 }
 
 void appendToChain(Connection& connection, const std::vector<PendingRow>& rows) {
     if (rows.empty())
         return;
-    // One seat at a time takes the head, until its commit.
-    connection.serialise(QStringLiteral("操作日志"));
+    // The head row is locked until the commit: one seat at a time appends.
     ChainHead head = headForAppending(connection);
     const Writer writer = writerOn(connection);
-    static const QString insertRow =
-        QStringLiteral("insert into 操作日志 (%1) values (%2)")
-            .arg(quotedColumns(logColumns), QStringList(logColumns.size(), QStringLiteral("?")).join(u','));
-    Cursor& insert = connection.prepareKept(insertRow);
+    std::vector<QVariantList> chained;
+    chained.reserve(rows.size());
     for (const PendingRow& row : rows) {
         const QStringList fields = fieldsOf(writer, row);
         head.hash = chainHash(++head.position, fields, head.hash);
@@ -186,14 +225,9 @@ void appendToChain(Connection& connection, const std::vector<PendingRow>& rows) 
         for (const QString& field : fields)
             values << (field.isNull() ? QStringLiteral("") : field);
         values << head.hash;
-        insert.run(values);
+        chained.push_back(std::move(values));
     }
-    const QVariantList headValues{qlonglong(head.position), head.hash};
-    Cursor& update = connection.prepareKept(QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?"));
-    update.run(headValues);
-    if (update.rowsAffected() == 0)
-        connection.prepare(QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)"))
-            ->run(headValues);
+    writeChained(connection, chained);
 }
 
 // The log of the transaction running on `connection`, which must be in one.
@@ -402,11 +436,8 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
         for (const RowImage& image : changed)
             touched.push_back(&image);
         if (const auto earliest = earliestDate(touched, columns)) {
-            TransactionLog& log = transactionLog(connection);
-            if (!log.lockDate)
-                log.lockDate = lockDate(connection);
-            if (*log.lockDate && *earliest <= **log.lockDate)
-                throw PeriodLocked(**log.lockDate, *earliest);
+            if (const auto lock = lockDate(connection); lock && *earliest <= *lock)
+                throw PeriodLocked(*lock, *earliest);
         }
     }
 

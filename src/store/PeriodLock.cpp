@@ -3,12 +3,26 @@
 #include "store/OperationLog.h"
 #include "store/TDM1.h"
 
+#include <map>
+
 namespace store {
 
 namespace {
+
 QString shown(QDate day) {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+// The lock date as the transaction it was read in knows it.
+struct KnownLockDate {
+    quint64 transaction = 0;
+    std::optional<QDate> day;
+};
+std::map<const Connection*, KnownLockDate>& knownLockDates() {
+    static std::map<const Connection*, KnownLockDate> known;
+    return known;
+}
+
 } // namespace
 
 PeriodLocked::PeriodLocked(QDate lockDate, QDate day)
@@ -17,6 +31,11 @@ PeriodLocked::PeriodLocked(QDate lockDate, QDate day)
                     .arg(shown(lockDate), shown(day))) {}
 
 std::optional<QDate> lockDate(Connection& connection) {
+    // Within one transaction the date cannot move, so it is read once.
+    const auto known = knownLockDates().find(&connection);
+    if (connection.inTransaction() && known != knownLockDates().end() &&
+        known->second.transaction == connection.transactionSerial())
+        return known->second.day;
     const auto read = connection.run(Statement(QStringLiteral("select 关账日期 from 关账 for share")));
     std::optional<QDate> day;
     while (read->next()) {
@@ -24,6 +43,8 @@ std::optional<QDate> lockDate(Connection& connection) {
         if (found.isValid() && (!day || found > *day))
             day = found;
     }
+    if (connection.inTransaction())
+        knownLockDates()[&connection] = {connection.transactionSerial(), day};
     return day;
 }
 
@@ -46,6 +67,8 @@ void setLockDate(Connection& connection, std::optional<QDate> day) {
                         update.rephrased(day ? QStringLiteral("insert into 关账([关账日期]) values('{day}')")
                                              : QStringLiteral("insert into 关账([关账日期]) values(null)")),
                         LockRule::CallerChecked);
+        // Moved by this very transaction.
+        knownLockDates().erase(&connection);
     });
 }
 

@@ -493,6 +493,10 @@ void Connection::beginTrans() {
     // before any work is done; the server locks row by row.
     const QString begin = isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
     execute(depth_ == 0 ? begin : QStringLiteral("savepoint nested%1").arg(depth_));
+    if (depth_ == 0) {
+        static quint64 transactionsBegun = 0;
+        transactionSerial_ = ++transactionsBegun;
+    }
     ++depth_;
 }
 
@@ -504,25 +508,37 @@ void Connection::commitTrans() {
         --depth_;
         return;
     }
-    try {
-        // A step may add steps of its own; they run after those already waiting.
-        for (std::size_t i = 0; i < beforeCommit_.size(); ++i) {
-            const auto step = std::move(beforeCommit_[i]);
-            step();
-        }
-    } catch (...) {
-        rollbackTrans();
-        throw;
-    }
-    beforeCommit_.clear();
     QSqlQuery commit(db_);
-    // The server's number of this transaction, to ask after it when the connection breaks during the commit.
     qint64 serverTransaction = 0;
-    if (changedInTransaction_ && commit.exec(QStringLiteral("select txid_current()")) && commit.next())
-        serverTransaction = commit.value(0).toLongLong();
-    // The news for the other seats goes out with the commit, and not at all when it fails.
-    if ((changedInTransaction_ && !commit.exec(QStringLiteral("notify ") + changeChannel_)) ||
-        !commit.exec(QStringLiteral("commit"))) {
+    bool told = false;
+    // The server's number of this transaction, to ask after it when the connection breaks during the commit, and
+    // the news for the other seats, which goes out with the commit and not at all when it fails: in one trip.
+    const auto tellOnce = [&] {
+        if (!changedInTransaction_ || told)
+            return true;
+        told = commit.exec(QStringLiteral("select txid_current(), pg_notify('%1', '')").arg(changeChannel_)) &&
+               commit.next();
+        if (told)
+            serverTransaction = commit.value(0).toLongLong();
+        return told;
+    };
+    // Before the steps, which may hold what other seats wait for (the log's head) until the commit.
+    bool ready = tellOnce();
+    if (ready) {
+        try {
+            // A step may add steps of its own; they run after those already waiting.
+            for (std::size_t i = 0; i < beforeCommit_.size(); ++i) {
+                const auto step = std::move(beforeCommit_[i]);
+                step();
+            }
+        } catch (...) {
+            rollbackTrans();
+            throw;
+        }
+        beforeCommit_.clear();
+        ready = tellOnce();
+    }
+    if (!ready || !commit.exec(QStringLiteral("commit"))) {
         const QSqlError reason = commit.lastError();
         std::vector<std::function<void()>> steps;
         steps.swap(afterCommit_);
@@ -669,8 +685,8 @@ void Connection::requireNoOtherSeat(const QString& work) {
 void Connection::serialise(const QString& what) {
     // The embedded ledger's writing transaction already holds the whole file.
     if (isServer())
-        run(Statement(QStringLiteral("select pg_advisory_xact_lock(hashtext('{what}'))"))
-                .text(QStringLiteral("what"), what));
+        runKept(Statement(QStringLiteral("select pg_advisory_xact_lock(hashtext('{what}'))"))
+                    .text(QStringLiteral("what"), what));
 }
 
 void Connection::afterCommit(std::function<void()> step) {
@@ -756,7 +772,7 @@ Cursor& Connection::prepareKept(const QString& sql) {
         throw DbError(QStringLiteral("数据库没有打开"));
     noteChange(sql);
     // A bound on what a run of ever new texts could pile up.
-    constexpr std::size_t mostKept = 64;
+    constexpr std::size_t mostKept = 100;
     auto found = kept_.find(sql);
     if (found == kept_.end()) {
         if (kept_.size() >= mostKept)
@@ -770,25 +786,44 @@ std::unique_ptr<Cursor> Connection::run(const Statement& statement) {
     return run(statement.textFor(dialect_), statement.bindings());
 }
 
+bool Connection::mayRunAgain(const DbError& error, const QString& sql) {
+    if (depth_ > 0 || !error.isConnectionLost())
+        return false;
+    // A read outside a transaction on a connection that broke while idle is simply read again once this seat has
+    // connected again; a change is not, since it may have been done.
+    if (changesLedger(sql)) {
+        lost_ = true;
+        return false;
+    }
+    return reconnected();
+}
+
 std::unique_ptr<Cursor> Connection::run(const QString& sql, const QVariantList& bindings) {
     auto cursor = prepare(sql);
     try {
         cursor->run(bindings);
     } catch (const DbError& error) {
-        if (depth_ > 0 || !error.isConnectionLost())
-            throw;
-        // A read outside a transaction on a connection that broke while idle is simply read again once this
-        // seat has connected again; a change is not, since it may have been done.
-        if (changesLedger(sql)) {
-            lost_ = true;
-            throw;
-        }
-        if (!reconnected())
+        if (!mayRunAgain(error, sql))
             throw;
         cursor = prepare(sql);
         cursor->run(bindings);
     }
     return cursor;
+}
+
+Cursor& Connection::runKept(const Statement& statement) {
+    const QString sql = statement.textFor(dialect_);
+    const QVariantList bindings = statement.bindings();
+    Cursor* cursor = &prepareKept(sql);
+    try {
+        cursor->run(bindings);
+    } catch (const DbError& error) {
+        if (!mayRunAgain(error, sql))
+            throw;
+        cursor = &prepareKept(sql);
+        cursor->run(bindings);
+    }
+    return *cursor;
 }
 
 QStringList Connection::columnNames(const QString& sql, const QVariantList& bindings) {
@@ -837,7 +872,8 @@ void Query::setSql(const Statement& statement) {
 
 void Query::open() {
     close();
-    const auto cursor = connection_.run(statement_);
+    // Read to its end here, so the statement is kept for the next time.
+    Cursor* const cursor = &connection_.runKept(statement_);
     std::vector<bool> money;
     for (int i = 0; i < cursor->columnCount(); ++i) {
         fields_ << cursor->columnName(i);
@@ -855,7 +891,7 @@ void Query::open() {
 
 void Query::execSql() {
     close();
-    rowsAffected_ = connection_.run(statement_)->rowsAffected();
+    rowsAffected_ = connection_.runKept(statement_).rowsAffected();
 }
 
 QStringList Query::values(const Statement& statement, const QString& field) {

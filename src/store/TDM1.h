@@ -97,6 +97,9 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return depth_ > 0; }
+    // Names the outermost transaction this connection is in, unlike any other of the program: what cannot change
+    // until a transaction ends is read once per transaction by it.
+    quint64 transactionSerial() const { return transactionSerial_; }
     // Runs `work` between beginTrans and commitTrans; any exception rolls back and is passed on.
     void transaction(const std::function<void()>& work);
     // Tells the server who is logged in on this seat, for the other seats' list.
@@ -126,6 +129,8 @@ public:
     Cursor& prepareKept(const QString& sql);
     // A statement of the ledger's dialect, rendered for the engine and run with its values.
     std::unique_ptr<Cursor> run(const Statement& statement);
+    // The same on a statement kept as prepareKept() keeps it.
+    Cursor& runKept(const Statement& statement);
     // A statement in the engine's own SQL, run with its values.
     std::unique_ptr<Cursor> run(const QString& sql, const QVariantList& bindings);
     // The names of the columns a statement in the engine's SQL gives, without reading its rows.
@@ -169,6 +174,8 @@ private:
     bool committedAfterAll(qint64 serverTransaction);
     // Connects again after a failure that broke the connection; false when the server is still away.
     bool reconnected();
+    // Whether a statement that failed with `error` may run again, on a connection made again.
+    bool mayRunAgain(const DbError& error, const QString& sql);
 
     QSqlDatabase db_;
     // What prepareKept() made, until the handle goes.
@@ -177,6 +184,7 @@ private:
     QString path_;
     ServerLocation server_;
     int depth_ = 0;
+    quint64 transactionSerial_ = 0;
     std::vector<std::function<void()>> afterCommit_;
     std::vector<std::function<void()>> beforeCommit_;
     // Set while the server is away: the next statement connects again first.

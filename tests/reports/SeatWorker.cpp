@@ -3,8 +3,9 @@
 //   saved booking|transfer|entry <units>|settlement full|partial|reversal raised|recreated|deletion
 //   refused <message>   (the ledger said no: gone, changed by another seat)
 //   unknown <message>   (the connection broke while saving and the outcome could not be told)
-// each followed by " @<microseconds>" the operation took. An operation that finds the server away is tried again
-// a little later, up to a point.
+// each followed by " @<microseconds>" the save took, as the user waits for it: what the window shows first (the entry
+// or row picked) is read before the clock starts. An operation that finds the server away is tried again a little
+// later, up to a point.
 #include "funds/CashBook.h"
 #include "funds/Transfers.h"
 #include "ledger/Entries.h"
@@ -88,7 +89,8 @@ QString addEntry() {
 // One open entry picked at random, as the settlement window would show it; none when there is none.
 std::optional<ledger::ChosenEntry> anOpenEntry() {
     store::Query query(DM1.ADOConnection1);
-    query.setSql(Statement(QStringLiteral("select * from 应收款 where 编号 >= {pick} order by 编号 limit 1"))
+    // The key is never NULL: ordered as the server's key index is, the pick reads that index.
+    query.setSql(Statement(QStringLiteral("select * from 应收款 where 编号 >= {pick} order by 编号 nulls last limit 1"))
                      .integer(QStringLiteral("pick"), aKeyOf(QStringLiteral("应收款"), QStringLiteral("编号"))));
     query.open();
     if (query.eof())
@@ -98,47 +100,56 @@ std::optional<ledger::ChosenEntry> anOpenEntry() {
                                query.text(QStringLiteral("说明"))};
 }
 
-QString settle() {
+// What the user saves, once the window shows what it is about.
+using Save = std::function<QString()>;
+
+Save settle() {
     const auto entry = anOpenEntry();
     if (!entry)
-        return book();
-    const bool full = chance->bounded(2) || entry->openAmount <= Money::fromUnits(Money::unitsPerYuan);
-    const Money amount = full ? entry->openAmount : Money::fromUnits(entry->openAmount.units() / 2);
-    ledger::settleEntry(ledger::receivables(), *entry,
-                        {.amount = amount,
-                         .account = anAccount(),
-                         .date = QDate::currentDate(),
-                         .remark = QStringLiteral("收"),
-                         .operatorName = QStringLiteral("座位")});
-    return full ? QStringLiteral("settlement full") : QStringLiteral("settlement partial");
+        return book;
+    return [entry = *entry] {
+        const bool full = chance->bounded(2) || entry.openAmount <= Money::fromUnits(Money::unitsPerYuan);
+        const Money amount = full ? entry.openAmount : Money::fromUnits(entry.openAmount.units() / 2);
+        ledger::settleEntry(ledger::receivables(), entry,
+                            {.amount = amount,
+                             .account = anAccount(),
+                             .date = QDate::currentDate(),
+                             .remark = QStringLiteral("收"),
+                             .operatorName = QStringLiteral("座位")});
+        return full ? QStringLiteral("settlement full") : QStringLiteral("settlement partial");
+    };
 }
 
 // A random row of the journal or of the cash book in a grid query, as a history window would hold it; -1 for none.
 int aRowOf(store::QueryModel& list, const QString& table, const QString& where) {
     const QString key = DM1.ADOConnection1.rowKey();
-    list.open(
-        Statement(
-            QStringLiteral("select * from %1 where %2 >= {pick} and %3 order by %2 limit 1").arg(table, key, where))
-            .integer(QStringLiteral("pick"), aKeyOf(table, key)));
+    list.open(Statement(QStringLiteral("select * from %1 where %2 >= {pick} and %3 order by %2 nulls last limit 1")
+                            .arg(table, key, where))
+                  .integer(QStringLiteral("pick"), aKeyOf(table, key)));
     return list.rowCount() == 1 ? 0 : -1;
 }
 
-QString reverse() {
+Save reverse() {
     const int row = aRowOf(DM1.ADOQuery4, QStringLiteral("应收款还款记录"),
                            QStringLiteral("类别='%1'").arg(ledger::receivables().category));
     if (row < 0)
         return settle();
-    const auto outcome = reports::reverseSettlement(ledger::receivables(), DM1.ADOQuery4, row, QDate::currentDate());
-    return outcome == reports::ReversalOutcome::EntryRecreated ? QStringLiteral("reversal recreated")
-                                                               : QStringLiteral("reversal raised");
+    return [row] {
+        const auto outcome =
+            reports::reverseSettlement(ledger::receivables(), DM1.ADOQuery4, row, QDate::currentDate());
+        return outcome == reports::ReversalOutcome::EntryRecreated ? QStringLiteral("reversal recreated")
+                                                                   : QStringLiteral("reversal raised");
+    };
 }
 
-QString deleteBooking() {
+Save deleteBooking() {
     const int row = aRowOf(DM1.ADOQuery15, QStringLiteral("日常支出记录"), QStringLiteral("1=1"));
     if (row < 0)
-        return book();
-    reports::deleteBooking(DM1.ADOQuery15, row);
-    return QStringLiteral("deletion");
+        return book;
+    return [row] {
+        reports::deleteBooking(DM1.ADOQuery15, row);
+        return QStringLiteral("deletion");
+    };
 }
 
 } // namespace
@@ -164,8 +175,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     }
-    const std::function<QString()> kinds[] = {book,   transfer, addEntry, addEntry,
-                                              settle, settle,   reverse,  deleteBooking};
+    // A booking, transfer or new entry has nothing to show before it is saved.
+    const auto straightAway = [](const Save& save) { return [save] { return save; }; };
+    const std::function<Save()> kinds[] = {straightAway(book),
+                                           straightAway(transfer),
+                                           straightAway(addEntry),
+                                           straightAway(addEntry),
+                                           settle,
+                                           settle,
+                                           reverse,
+                                           deleteBooking};
     int awayInARow = 0;
     for (int done = 0; done < operations;) {
         const auto& operation = kinds[chance->bounded(int(std::size(kinds)))];
@@ -173,7 +192,9 @@ int main(int argc, char** argv) {
         clock.start();
         const auto took = [&] { return QStringLiteral(" @%1").arg(clock.nsecsElapsed() / 1000); };
         try {
-            const QString what = operation();
+            const Save save = operation();
+            clock.restart();
+            const QString what = save();
             say(QStringLiteral("saved ") + what + took());
             awayInARow = 0;
         } catch (const store::DbError& error) {

@@ -468,7 +468,7 @@ void QueryModel::deleteRow(int row) {
             removed[entry.first] = amount.value<Money>();
     }
     // The row leaves the grid only once the delete is committed, also when it is part of a larger operation.
-    connection_.transaction([&] {
+    const auto remove = [&] {
         // Logged, and refused for a row of the closed period, as every write is.
         const qint64 deleted =
             writeLogged(connection_, Statement(QStringLiteral("delete from %1 where rowid={key}").arg(*shape_.table))
@@ -477,7 +477,12 @@ void QueryModel::deleteRow(int row) {
         if (deleted == 0)
             throw RecordGone();
         connection_.afterCommit([this, row, rowid = *rowid, removed] { dropRow(row, rowid, removed); });
-    });
+    };
+    // Within a larger operation it needs no savepoint of its own: a failure undoes that whole operation.
+    if (connection_.inTransaction())
+        remove();
+    else
+        connection_.transaction(remove);
 }
 
 std::optional<qint64> QueryModel::rowKey(int row) const {

@@ -22,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <cstdio>
+#include <map>
 
 using store::DM1;
 using store::Money;
@@ -45,14 +46,24 @@ QString anAccount() {
     return chance->bounded(2) ? QStringLiteral("现金") : QStringLiteral("银行");
 }
 
-// A row key between the table's first and last, so that a pick costs two index reads also on a large ledger.
+// A row key between the table's first and last, so that a pick costs one index read also on a large ledger. The
+// range is read again now and then, as the seats add and remove rows.
 qint64 aKeyOf(const QString& table, const QString& key) {
-    store::Query query(DM1.ADOConnection1);
-    query.setSql(Statement(QStringLiteral("select min(%1) as lo, max(%1) as hi from %2").arg(key, table)));
-    query.open();
-    const qint64 lo = query.integer(QStringLiteral("lo"));
-    const qint64 hi = query.integer(QStringLiteral("hi"));
-    return lo + qint64(chance->bounded(quint64(hi - lo + 1)));
+    struct Range {
+        qint64 lo = 0;
+        qint64 hi = 0;
+        int picks = 0;
+    };
+    static std::map<QString, Range> ranges;
+    Range& range = ranges[table];
+    if (range.picks++ % 32 == 0) {
+        store::Query query(DM1.ADOConnection1);
+        query.setSql(Statement(QStringLiteral("select min(%1) as lo, max(%1) as hi from %2").arg(key, table)));
+        query.open();
+        range.lo = query.integer(QStringLiteral("lo"));
+        range.hi = query.integer(QStringLiteral("hi"));
+    }
+    return range.lo + qint64(chance->bounded(quint64(range.hi - range.lo + 1)));
 }
 
 QString book() {

@@ -49,6 +49,37 @@ TEST_F(Connection, InnerTransactionsAreSavepointsOfTheOuterOne) {
     EXPECT_EQ(branches(), (QStringList{"总店", "东店", "南店"}));
 }
 
+// Statements are kept on the connection for their next run: each run reads with its own values, also after more
+// different statements than are kept, after a transaction that failed and after the ledger was opened again.
+TEST_F(Connection, KeptStatementsRunAgainWithTheirOwnValues) {
+    addBranch("东店");
+    addBranch("西店");
+    const auto countOf = [](const QString& name) {
+        store::Query query(DM1.ADOConnection1);
+        query.setSql(Statement("select count(*) as 条数 from 分店名称 where 分店名称='{n}'").text("n", name));
+        query.open();
+        return query.integer("条数");
+    };
+    EXPECT_EQ(countOf("东店"), 1);
+    EXPECT_EQ(countOf("北店"), 0);
+    for (int i = 0; i < 150; ++i) {
+        store::Query other(DM1.ADOConnection1);
+        other.setSql(Statement(QStringLiteral("select %1 as 数").arg(i)));
+        other.open();
+        EXPECT_EQ(other.integer("数"), i);
+    }
+    EXPECT_EQ(countOf("西店"), 1);
+    EXPECT_THROW(DM1.transaction([&] {
+        addBranch("北店");
+        EXPECT_EQ(countOf("北店"), 1);
+        throw store::DbError("the rest of the operation fails");
+    }),
+                 store::DbError);
+    EXPECT_EQ(countOf("北店"), 0);
+    DM1.ADOConnection1.reopen();
+    EXPECT_EQ(countOf("东店"), 1);
+}
+
 TEST_F(Connection, ACommitBlockedByAnotherProgramRollsBackAndTheNextTransactionWorks) {
     SKIP_ON_SERVER();
     column("pragma busy_timeout = 100"); // the real wait is seconds; the test need not sit through it

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <map>
 
 using store::Statement;
@@ -100,6 +101,21 @@ protected:
     qint64 number(const QString& sql) {
         const auto result = checker.run(Statement(sql));
         return result->next() ? result->integer(0) : -1;
+    }
+
+    // What a failure needs to be understood: what each seat said, and what the operation log kept of the entries.
+    void explain(const std::vector<QStringList>& lines) {
+        for (std::size_t seat = 0; seat < lines.size(); ++seat)
+            for (const QString& line : lines[seat])
+                std::fprintf(stderr, "seat %zu: %s\n", seat, line.toUtf8().constData());
+        const auto logged = checker.run(Statement(
+            "select 序号, 时间, 电脑, 操作, 行键, 改前, 改后 from 操作日志 where 数据表='应收款' order by 序号"));
+        while (logged->next()) {
+            QStringList fields;
+            for (int i = 0; i < 7; ++i)
+                fields << logged->value(i, false).toString();
+            std::fprintf(stderr, "log: %s\n", fields.join(QStringLiteral(" | ")).toUtf8().constData());
+        }
     }
 
     std::unique_ptr<OwnServer> server;
@@ -211,6 +227,8 @@ TEST_P(SeveralSeats, AMixedLoadKeepsTheLedgerExact) {
                    .arg(QString::fromUtf8(store::Schema::keptBalancesTable))),
         0)
         << "an account's kept balance differs from its journal";
+    if (HasFailure())
+        explain(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, SeveralSeats, ::testing::Values(false, true),

@@ -228,6 +228,9 @@ void appendToChain(Connection& connection, const std::vector<PendingRow>& rows) 
         chained.push_back(std::move(values));
     }
     writeChained(connection, chained);
+    // The chain's new last row is this transaction's own: found after a crash only if the commit was done.
+    connection.witnessCommit(QStringLiteral("select 1 from 操作日志 where \"序号\"=? and \"哈希\"=?"),
+                             {qlonglong(head.position), head.hash});
 }
 
 // The log of the transaction running on `connection`, which must be in one.

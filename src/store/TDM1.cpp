@@ -427,6 +427,7 @@ void Connection::release() {
         depth_ = 0;
         afterCommit_.clear();
         beforeCommit_.clear();
+        commitWitness_.reset();
         changedInTransaction_ = false;
     }
     changeChannel_.clear();
@@ -542,11 +543,12 @@ void Connection::commitTrans() {
         const QSqlError reason = commit.lastError();
         std::vector<std::function<void()>> steps;
         steps.swap(afterCommit_);
+        const std::optional<CommitWitness> witness = std::exchange(commitWitness_, std::nullopt);
         // A commit that failed (the file locked by another program, a full disk) leaves the transaction open:
         // end it, or every later statement would run inside it and be lost.
         rollbackTrans();
         if (serverTransaction != 0 && databaseError(reason, dialect_).isConnectionLost() &&
-            committedAfterAll(serverTransaction)) {
+            committedAfterAll(serverTransaction, witness)) {
             afterCommit_.swap(steps);
             finishCommit();
             return;
@@ -559,6 +561,7 @@ void Connection::commitTrans() {
 
 void Connection::finishCommit() {
     depth_ = 0;
+    commitWitness_.reset();
     changedInTransaction_ = false;
     std::vector<std::function<void()>> steps;
     steps.swap(afterCommit_);
@@ -572,7 +575,7 @@ void Connection::finishCommit() {
     }
 }
 
-bool Connection::committedAfterAll(qint64 serverTransaction) {
+bool Connection::committedAfterAll(qint64 serverTransaction, const std::optional<CommitWitness>& witness) {
     // The commit may have been done before the answer was lost: the server, once back, knows. A server that
     // restarts is given a few seconds; one away for longer leaves the outcome open, and the user is told so.
     for (int attempt = 0; attempt < 30; ++attempt) {
@@ -581,6 +584,8 @@ bool Connection::committedAfterAll(qint64 serverTransaction) {
         if (!reconnected())
             continue;
         try {
+            if (witness)
+                return run(witness->sql, witness->bindings)->next();
             const auto status = run(QStringLiteral("select txid_status(?)"), {serverTransaction});
             return status->next() && status->value(0, false).toString() == QLatin1String("committed");
         } catch (const DbError&) {
@@ -607,6 +612,7 @@ void Connection::rollbackTrans() {
     depth_ = 0;
     afterCommit_.clear();
     beforeCommit_.clear();
+    commitWitness_.reset();
     changedInTransaction_ = false;
     QSqlQuery rollback(db_);
     rollback.exec(QStringLiteral("rollback"));
@@ -687,6 +693,11 @@ void Connection::serialise(const QString& what) {
     if (isServer())
         runKept(Statement(QStringLiteral("select pg_advisory_xact_lock(hashtext('{what}'))"))
                     .text(QStringLiteral("what"), what));
+}
+
+void Connection::witnessCommit(const QString& sql, const QVariantList& bindings) {
+    if (depth_ > 0)
+        commitWitness_ = CommitWitness{sql, bindings};
 }
 
 void Connection::afterCommit(std::function<void()> step) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -121,6 +122,10 @@ public:
     // transaction); dropped when it rolls back. A step that throws rolls the whole transaction back. For what
     // must be written last and under a lock held only briefly, such as the operation log's chain.
     void beforeCommit(std::function<void()> step);
+    // Within a transaction: a statement in the engine's SQL that finds a row once this transaction has committed,
+    // and not before. Asked after a commit whose answer was lost, in place of the server's transaction number, which
+    // a server restarted after a crash may since have given to another seat's transaction.
+    void witnessCommit(const QString& sql, const QVariantList& bindings);
 
     // A statement in the engine's own SQL, prepared; run() it with its values.
     std::unique_ptr<Cursor> prepare(const QString& sql);
@@ -169,9 +174,14 @@ private:
     void reconnectWhenLost();
     // The end of a commit: after-commit steps run.
     void finishCommit();
-    // Whether the server transaction whose commit lost its answer was committed all the same; throws when the
-    // server stays away too long to tell.
-    bool committedAfterAll(qint64 serverTransaction);
+    // A statement that finds a row once the transaction has committed.
+    struct CommitWitness {
+        QString sql;
+        QVariantList bindings;
+    };
+    // Whether the server transaction whose commit lost its answer was committed all the same, told by its witness
+    // when it has one; throws when the server stays away too long to tell.
+    bool committedAfterAll(qint64 serverTransaction, const std::optional<CommitWitness>& witness);
     // Connects again after a failure that broke the connection; false when the server is still away.
     bool reconnected();
     // Whether a statement that failed with `error` may run again, on a connection made again.
@@ -187,6 +197,7 @@ private:
     quint64 transactionSerial_ = 0;
     std::vector<std::function<void()>> afterCommit_;
     std::vector<std::function<void()>> beforeCommit_;
+    std::optional<CommitWitness> commitWitness_;
     // Set while the server is away: the next statement connects again first.
     bool lost_ = false;
     // Each connection to the server its own name in Qt's registry, so one that was lost can go when it may.

@@ -11,9 +11,11 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sodium.h>
+#include <utility>
 
 namespace store {
 
@@ -82,34 +84,19 @@ QString jsonString(const QString& text) {
         const char16_t unit = text[i].unicode();
         if (unit >= 0x20 && unit != u'"' && unit != u'\\' && !QChar::isSurrogate(unit))
             continue;
-        switch (unit) {
-        case u'"':
-            escape(i, u"\\\"");
-            break;
-        case u'\\':
-            escape(i, u"\\\\");
-            break;
-        case u'\b':
-            escape(i, u"\\b");
-            break;
-        case u'\f':
-            escape(i, u"\\f");
-            break;
-        case u'\n':
-            escape(i, u"\\n");
-            break;
-        case u'\r':
-            escape(i, u"\\r");
-            break;
-        case u'\t':
-            escape(i, u"\\t");
-            break;
-        default:
-            // A control character or a lone half of a pair, which would not survive as UTF-8; a whole pair stays.
-            if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                ++i;
-            else
-                escape(i, QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0')));
+        // The characters JSON writes with a short escape, as Qt's writer does.
+        static constexpr std::pair<char16_t, char16_t> shortEscapes[] = {
+            {u'"', u'"'}, {u'\\', u'\\'}, {u'\b', u'b'}, {u'\f', u'f'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}};
+        const auto shortEscape = std::find_if(std::begin(shortEscapes), std::end(shortEscapes),
+                                              [unit](const auto& escaped) { return escaped.first == unit; });
+        if (shortEscape != std::end(shortEscapes)) {
+            const char16_t escaped[] = {u'\\', shortEscape->second};
+            escape(i, QStringView(escaped, 2));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i; // a whole pair stays as it is
+        } else {
+            // A control character or a lone half of a pair, which would not survive as UTF-8.
+            escape(i, QStringLiteral("\\u%1").arg(unit, 4, 16, QLatin1Char('0')));
         }
     }
     out += QStringView(text).sliced(plainFrom);

@@ -6,11 +6,8 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 #include <libpq-fe.h>
+#include <optional>
 #include <sqlite3.h>
 #include <utility>
 #include <vector>
@@ -138,103 +135,243 @@ private:
     qint64 changes_ = 0;
 };
 
-// The server through Qt's driver: rows come one at a time (forward only), sums of amounts as exact decimals.
+PGconn* serverHandle(const QSqlDatabase* db) {
+    if (!db || !db->isOpen() || !db->driver())
+        return nullptr;
+    // Named as the driver's build spelled it.
+    const QVariant handle = db->driver()->handle();
+    const QByteArrayView type = handle.metaType().name();
+    if (type != "pg_conn*" && type != "PGconn*")
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// libpq numbers a statement's values: "?" becomes $1, $2, … outside quoted text.
+QByteArray numberedPlaceholders(const QString& sql) {
+    QString numbered;
+    int next = 0;
+    bool inLiteral = false;
+    for (const QChar c : sql) {
+        if (c == u'\'')
+            inLiteral = !inLiteral;
+        if (c == u'?' && !inLiteral)
+            numbered += u'$' + QString::number(++next);
+        else
+            numbered += c;
+    }
+    return numbered.toUtf8();
+}
+
+// A failure as the driver would have reported it, so that it is explained and classified the same way.
+QSqlError failureOf(const PGresult* result, PGconn* connection) {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* text = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
+    const QSqlError::ErrorType type =
+        PQstatus(connection) == CONNECTION_BAD ? QSqlError::ConnectionError : QSqlError::StatementError;
+    return QSqlError(QStringLiteral("QPSQL"), QString::fromUtf8(text).trimmed(), type,
+                     state ? QString::fromLatin1(state) : QString());
+}
+
+QSqlError noConnection() {
+    return QSqlError(QStringLiteral("QPSQL"), QStringLiteral("no connection to the server"),
+                     QSqlError::ConnectionError);
+}
+
+// A value as the server reads it in text form.
+QByteArray textOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? "1" : "0";
+    case QMetaType::Double:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::ULongLong:
+        return QByteArray::number(value.toLongLong());
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+// The values of one run, kept alive while libpq reads them.
+struct TextValues {
+    explicit TextValues(const QVariantList& bindings) {
+        texts.reserve(std::size_t(bindings.size()));
+        for (const QVariant& value : bindings) {
+            texts.push_back(value.isNull() ? QByteArray() : textOf(value));
+            pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
+        }
+    }
+    int count() const { return int(pointers.size()); }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> pointers;
+};
+
+// The connection free for a new statement: what is left of the last one is let go, as the driver does. A pending
+// "begin" is sent first, unless the statement carries it. Null when there is no connection.
+PGconn* startStatement(ServerLink& link, bool carriesBegin = false) {
+    PGconn* const connection = serverHandle(link.db);
+    if (!connection)
+        return nullptr;
+    while (PGresult* rest = PQgetResult(connection))
+        PQclear(rest);
+    if (!link.unprepare.isEmpty()) {
+        PQclear(PQexec(connection, link.unprepare.join(';').constData()));
+        link.unprepare.clear();
+    }
+    if (std::exchange(link.beginPending, false) && !carriesBegin) {
+        ++link.statementsSent;
+        PGresult* const begun = PQexec(connection, "begin");
+        const bool done = PQresultStatus(begun) == PGRES_COMMAND_OK;
+        const QSqlError failure = done ? QSqlError() : failureOf(begun, connection);
+        PQclear(begun);
+        if (!done)
+            throw databaseError(failure, Dialect::Postgres);
+    }
+    ++link.statementsSent;
+    return connection;
+}
+
+void passOnNews(ServerLink& link, PGconn* connection) {
+    while (PGnotify* notice = PQnotifies(connection)) {
+        if (notice->be_pid != PQbackendPID(connection) && link.heard)
+            link.heard(QString::fromUtf8(notice->relname));
+        PQfreemem(notice);
+    }
+}
+
+// The server through libpq on the driver's connection: one trip per run (the driver's own prepared statements
+// cost three for a statement run once), values always bound, rows read one at a time, sums of amounts as exact
+// decimals.
 class ServerCursor final : public Cursor {
 public:
-    ServerCursor(const QSqlDatabase& db, const QString& sql)
-        : query_(db)
-        , sql_(sql) {
-        query_.setForwardOnly(true);
-        query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ServerCursor(ServerLink& link, const QString& sql)
+        : link_(link)
+        , sql_(sql) {}
+    ~ServerCursor() override {
+        PQclear(row_);
+        PGconn* const connection = serverHandle(link_.db);
+        // A statement let go of before its end is read to it now, not when the next one is sent: news waiting
+        // behind its answer would wait with it.
+        if (connection && reading_ && sentAs_ == link_.statementsSent) {
+            while (PGresult* rest = PQgetResult(connection))
+                PQclear(rest);
+            passOnNews(link_, connection);
+        }
+        if (name_.isEmpty() || link_.closing || connection != preparedOn_)
+            return;
+        // The server lets go of it without a trip of its own: the answer is read with the next statement's.
+        const QByteArray unprepare = "deallocate " + name_;
+        if (PQtransactionStatus(connection) == PQTRANS_ACTIVE || !PQsendQuery(connection, unprepare.constData()))
+            link_.unprepare << unprepare;
     }
+    ServerCursor(const ServerCursor&) = delete;
+    ServerCursor& operator=(const ServerCursor&) = delete;
 
     void run(const QVariantList& bindings) override {
-        // The server prepares only queries and changes of rows: a statement without values, such as a temporary
-        // table being made, runs as it stands.
+        // The server plans only queries and changes of rows with values: a definition, such as a temporary table
+        // made from a query, gets its values written in as libpq escapes them.
         static const QRegularExpression definition(QStringLiteral(R"(^\s*(create|alter|drop)\b)"),
                                                    QRegularExpression::CaseInsensitiveOption);
-        bool ran = false;
-        if (bindings.isEmpty() && !prepared_) {
-            ran = query_.exec(sql_);
+        PQclear(std::exchange(row_, nullptr));
+        first_ = false;
+        rowsAffected_ = 0;
+        // A statement without values goes as it stands, so that a text of several statements (a schema step) runs
+        // whole; it takes the transaction's "begin" along, saving that its own trip.
+        const bool carriesBegin = bindings.isEmpty() && link_.beginPending;
+        PGconn* const connection = startStatement(link_, carriesBegin);
+        if (!connection)
+            throw databaseError(noConnection(), Dialect::Postgres);
+        sentAs_ = link_.statementsSent;
+        bool sent = false;
+        if (bindings.isEmpty()) {
+            sent = PQsendQuery(connection, ((carriesBegin ? "begin;" : "") + sql_).toUtf8().constData());
         } else if (definition.match(sql_).hasMatch()) {
-            // Nor can it prepare a definition, such as a temporary table made from a query: its values are
-            // written in as the driver escapes them.
-            ran = query_.exec(inlined(bindings));
+            sent = PQsendQuery(connection, inlined(connection, bindings).constData());
         } else {
-            if (!prepared_ && !query_.prepare(sql_))
-                throw databaseError(query_.lastError(), Dialect::Postgres);
-            prepared_ = true;
-            for (int i = 0; i < bindings.size(); ++i)
-                query_.bindValue(i, bindings[i].typeId() == QMetaType::ULongLong ? QVariant(bindings[i].toLongLong())
-                                                                                 : bindings[i]);
-            ran = query_.exec();
+            const TextValues values(bindings);
+            if (runs_ == 0) {
+                sent = PQsendQueryParams(connection, numberedPlaceholders(sql_).constData(), values.count(), nullptr,
+                                         values.pointers.data(), nullptr, nullptr, 0);
+            } else {
+                // Run again: planned once on the server from now on.
+                if (name_.isEmpty() || preparedOn_ != connection)
+                    prepare(connection, values.count());
+                sent = PQsendQueryPrepared(connection, name_.constData(), values.count(), values.pointers.data(),
+                                           nullptr, nullptr, 0);
+            }
         }
-        if (!ran)
-            throw databaseError(query_.lastError(), Dialect::Postgres);
-        record_ = query_.record();
-        // Once per run, not per cell: which columns the driver gives as decimals, and which as text.
-        decimal_.assign(std::size_t(record_.count()), false);
-        text_.assign(std::size_t(record_.count()), false);
-        for (int i = 0; i < record_.count(); ++i) {
-            const int type = record_.field(i).metaType().id();
-            decimal_[std::size_t(i)] = type == QMetaType::Double;
-            text_[std::size_t(i)] = type == QMetaType::QString;
-        }
+        if (!sent)
+            throw databaseError(failureOf(nullptr, connection), Dialect::Postgres);
+        PQsetSingleRowMode(connection);
+        ++runs_;
+        reading_ = true;
+        described_ = false;
+        names_.clear();
+        types_.clear();
+        readAhead(connection);
+        first_ = row_ != nullptr;
     }
     bool next() override {
-        row_ = nullptr;
-        if (query_.next()) {
-            // Read one row at a time, the driver holds it as the only row of its current result (libpq's).
-            const QVariant handle = query_.result()->handle();
-            const QByteArrayView type = handle.metaType().name();
-            if (type == "pg_result*" || type == "PGresult*")
-                row_ = *static_cast<PGresult* const*>(handle.constData());
+        if (std::exchange(first_, false))
+            return true;
+        if (row_ && at_ + 1 < PQntuples(row_)) {
+            ++at_;
             return true;
         }
-        // The driver reports a failed fetch only through its error.
-        if (query_.lastError().isValid())
-            throw databaseError(query_.lastError(), Dialect::Postgres);
-        return false;
+        PQclear(std::exchange(row_, nullptr));
+        PGconn* const connection = serverHandle(link_.db);
+        if (!reading_ || sentAs_ != link_.statementsSent || !connection)
+            return false;
+        readAhead(connection);
+        return row_ != nullptr;
     }
-    int columnCount() const override { return record_.count(); }
-    QString columnName(int column) const override { return record_.fieldName(column); }
+    int columnCount() const override { return int(types_.size()); }
+    QString columnName(int column) const override { return names_[std::size_t(column)]; }
     QVariant value(int column, bool money) const override {
-        const QVariant raw = query_.value(column);
-        if (raw.isNull())
+        if (!row_ || PQgetisnull(row_, at_, column))
             return {};
-        switch (raw.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::UInt:
-            return money ? QVariant::fromValue(Money::fromUnits(raw.toLongLong())) : QVariant(raw.toLongLong());
-        case QMetaType::Double:
-            return money ? QVariant::fromValue(Money::roundedFromYuan(raw.toDouble())) : raw;
-        case QMetaType::Bool:
-            return QVariant(qlonglong(raw.toBool() ? 1 : 0));
-        default:
-            break;
+        const char* const text = PQgetvalue(row_, at_, column);
+        switch (types_[std::size_t(column)]) {
+        case 16: // bool
+            return QVariant(qlonglong(text[0] == 't' ? 1 : 0));
+        case 20:   // int8
+        case 21:   // int2
+        case 23:   // int4
+        case 26: { // oid
+            const qlonglong number = QByteArray(text).toLongLong();
+            return money ? QVariant::fromValue(Money::fromUnits(number)) : QVariant(number);
         }
-        // A decimal (the sum of an amount column) comes as its exact text.
-        if (decimal_[std::size_t(column)]) {
-            const QString text = raw.toString();
+        case 700:   // float4
+        case 701: { // float8
+            const double number = QByteArray(text).toDouble();
+            return money ? QVariant::fromValue(Money::roundedFromYuan(number)) : QVariant(number);
+        }
+        case 1700: { // numeric: a sum of an amount column, exact
             bool whole = false;
-            const qlonglong number = text.toLongLong(&whole);
+            const qlonglong number = QByteArray(text).toLongLong(&whole);
             if (money)
-                return QVariant::fromValue(whole ? Money::fromUnits(number) : Money::roundedFromYuan(text.toDouble()));
-            return whole ? QVariant(number) : QVariant(text.toDouble());
+                return QVariant::fromValue(whole ? Money::fromUnits(number)
+                                                 : Money::roundedFromYuan(QByteArray(text).toDouble()));
+            return whole ? QVariant(number) : QVariant(QByteArray(text).toDouble());
         }
-        if (raw.typeId() == QMetaType::QByteArray)
-            return raw;
-        return raw.toString();
+        case 17: { // bytea
+            std::size_t length = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+            const QByteArray blob(reinterpret_cast<const char*>(bytes), qsizetype(length));
+            PQfreemem(bytes);
+            return blob;
+        }
+        default:
+            return QString::fromUtf8(text, PQgetlength(row_, at_, column));
+        }
     }
     void appendTo(PackedRows& rows, int column, bool money) const override {
+        const Oid type = types_[std::size_t(column)];
         // Text goes from the server's UTF-8 straight into the rows, without a detour through QString.
-        if (row_ && text_[std::size_t(column)]) {
-            if (PQgetisnull(row_, 0, column))
+        if (row_ && (type == 25 || type == 1043 || type == 19 || type == 705)) { // text, varchar, name, unknown
+            if (PQgetisnull(row_, at_, column))
                 rows.appendNull();
             else
-                rows.appendText(PQgetvalue(row_, 0, column), PQgetlength(row_, 0, column));
+                rows.appendText(PQgetvalue(row_, at_, column), PQgetlength(row_, at_, column));
             return;
         }
         const QVariant cell = value(column, money);
@@ -254,35 +391,112 @@ public:
             rows.appendText(text.constData(), int(text.size()));
         }
     }
-    qint64 rowsAffected() const override { return query_.numRowsAffected(); }
+    qint64 rowsAffected() const override { return rowsAffected_; }
 
 private:
-    QString inlined(const QVariantList& bindings) const {
-        QString sql;
+    void prepare(PGconn* connection, int valueCount) {
+        const QByteArray name = "qandrel_" + QByteArray::number(++link_.statementsNamed);
+        PGresult* const prepared =
+            PQprepare(connection, name.constData(), numberedPlaceholders(sql_).constData(), valueCount, nullptr);
+        const bool done = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        const QSqlError failure = done ? QSqlError() : failureOf(prepared, connection);
+        PQclear(prepared);
+        if (!done)
+            throw databaseError(failure, Dialect::Postgres);
+        name_ = name;
+        preparedOn_ = connection;
+    }
+
+    // Reads up to the next row, or to the end of the statement; a failure is thrown once the statement has ended,
+    // so that the connection is free for the next.
+    void readAhead(PGconn* connection) {
+        std::optional<QSqlError> failure;
+        while (PGresult* result = PQgetResult(connection)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                if (!described_)
+                    describe(result);
+                // A row at a time; all rows at once from a later statement of a text of several.
+                if (!failure && PQntuples(result) > 0) {
+                    row_ = result;
+                    at_ = 0;
+                    return;
+                }
+            }
+            switch (status) {
+            case PGRES_SINGLE_TUPLE:
+                break;
+            case PGRES_TUPLES_OK:
+            case PGRES_COMMAND_OK:
+                rowsAffected_ += QByteArray(PQcmdTuples(result)).toLongLong();
+                break;
+            default:
+                if (!failure)
+                    failure = failureOf(result, connection);
+            }
+            PQclear(result);
+        }
+        reading_ = false;
+        passOnNews(link_, connection);
+        if (failure || PQstatus(connection) == CONNECTION_BAD)
+            throw databaseError(failure.value_or(failureOf(nullptr, connection)), Dialect::Postgres);
+    }
+
+    // The columns' names and types, once per run.
+    void describe(const PGresult* result) {
+        described_ = true;
+        names_.clear();
+        types_.clear();
+        for (int i = 0; i < PQnfields(result); ++i) {
+            names_ << QString::fromUtf8(PQfname(result, i));
+            types_.push_back(PQftype(result, i));
+        }
+    }
+
+    QByteArray inlined(PGconn* connection, const QVariantList& bindings) const {
+        QByteArray sql;
         qsizetype next = 0;
         bool inLiteral = false;
         for (const QChar c : sql_) {
             if (c == u'\'')
                 inLiteral = !inLiteral;
             if (c != u'?' || inLiteral || next >= bindings.size()) {
-                sql += c;
+                sql += QString(c).toUtf8();
                 continue;
             }
             const QVariant& value = bindings[next++];
-            QSqlField field(QString(), value.isNull() ? QMetaType::fromType<QString>() : value.metaType());
-            field.setValue(value);
-            sql += query_.driver()->formatValue(field);
+            if (value.isNull()) {
+                sql += "NULL";
+                continue;
+            }
+            const QByteArray text = textOf(value);
+            char* const quoted = PQescapeLiteral(connection, text.constData(), std::size_t(text.size()));
+            if (!quoted)
+                throw databaseError(failureOf(nullptr, connection), Dialect::Postgres);
+            sql += quoted;
+            PQfreemem(quoted);
         }
         return sql;
     }
 
-    QSqlQuery query_;
+    ServerLink& link_;
     QString sql_;
-    bool prepared_ = false;
-    QSqlRecord record_;
-    std::vector<bool> decimal_;
-    std::vector<bool> text_;
-    const PGresult* row_ = nullptr;
+    int runs_ = 0;
+    // The server's name of the statement once it is run again, and the connection it was prepared on.
+    QByteArray name_;
+    const PGconn* preparedOn_ = nullptr;
+    // Which statement on the connection this run was: a later one ends its reading.
+    quint64 sentAs_ = 0;
+    bool reading_ = false;
+    bool described_ = false;
+    // The row read ahead by run(), not yet passed by next().
+    bool first_ = false;
+    // The answer holding the current row, and the row's place in it.
+    PGresult* row_ = nullptr;
+    int at_ = 0;
+    QStringList names_;
+    std::vector<Oid> types_;
+    qint64 rowsAffected_ = 0;
 };
 
 } // namespace
@@ -291,18 +505,121 @@ std::unique_ptr<Cursor> embeddedCursor(sqlite3* db, const QString& sql) {
     return std::make_unique<EmbeddedCursor>(db, sql);
 }
 
-std::unique_ptr<Cursor> serverCursor(const QSqlDatabase& db, const QString& sql) {
-    return std::make_unique<ServerCursor>(db, sql);
+std::unique_ptr<Cursor> serverCursor(ServerLink& link, const QString& sql) {
+    return std::make_unique<ServerCursor>(link, sql);
 }
 
-bool serverConnectionBroken(const QSqlDatabase& db) {
-    if (!db.isOpen() || !db.driver())
+bool serverConnectionBroken(ServerLink& link) {
+    // What came while the seat was idle is read first: a server that ended the connection has said so.
+    return serverHandle(link.db) && !readNews(link);
+}
+
+int serverSocket(const ServerLink& link) {
+    const PGconn* connection = serverHandle(link.db);
+    return connection ? PQsocket(connection) : -1;
+}
+
+bool readNews(ServerLink& link) {
+    PGconn* const connection = serverHandle(link.db);
+    if (!connection || !PQconsumeInput(connection) || PQstatus(connection) == CONNECTION_BAD)
         return false;
-    const QVariant handle = db.driver()->handle();
-    if (handle.metaType().name() != QByteArrayView("PGconn*"))
-        return false;
-    const PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
-    return connection && PQstatus(connection) == CONNECTION_BAD;
+    passOnNews(link, connection);
+    return true;
+}
+
+void sendPendingBegin(ServerLink& link) {
+    if (link.beginPending && !startStatement(link))
+        throw databaseError(noConnection(), Dialect::Postgres);
+}
+
+OneTripCommit commitInOneTrip(ServerLink& link, const std::vector<ServerStatement>& statements) {
+    OneTripCommit outcome;
+    // A transaction that sent nothing has nothing to commit.
+    if (link.beginPending && statements.empty()) {
+        link.beginPending = false;
+        return outcome;
+    }
+    const bool carriesBegin = link.beginPending;
+    PGconn* const connection = startStatement(link, carriesBegin);
+    if (!connection || PQstatus(connection) == CONNECTION_BAD) {
+        outcome.error = noConnection();
+        return outcome;
+    }
+    if (!PQenterPipelineMode(connection)) {
+        outcome.error = failureOf(nullptr, connection);
+        return outcome;
+    }
+    // What each answer will be about, in the order sent: a statement prepared on its first use (planned once per
+    // connection), a statement's run, the commit.
+    struct Expected {
+        const ServerStatement* preparing = nullptr;
+        bool run = false;
+    };
+    std::vector<Expected> expected;
+    bool sent = true;
+    if (carriesBegin) {
+        sent = PQsendQueryParams(connection, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        expected.push_back({nullptr, false});
+    }
+    for (const ServerStatement& statement : statements) {
+        auto name = link.preparedForCommit.find(statement.sql);
+        if (name == link.preparedForCommit.end()) {
+            const QByteArray newName = "qandrel_" + QByteArray::number(++link.statementsNamed);
+            sent =
+                sent && PQsendPrepare(connection, newName.constData(), numberedPlaceholders(statement.sql).constData(),
+                                      int(statement.bindings.size()), nullptr);
+            expected.push_back({&statement, false});
+            name = link.preparedForCommit.emplace(statement.sql, newName).first;
+        }
+        const TextValues values(statement.bindings);
+        sent = sent && PQsendQueryPrepared(connection, name->second.constData(), values.count(), values.pointers.data(),
+                                           nullptr, nullptr, 0);
+        expected.push_back({nullptr, true});
+    }
+    sent = sent && PQsendQueryParams(connection, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+           PQpipelineSync(connection);
+    expected.push_back({nullptr, false});
+    if (!sent)
+        outcome.error = failureOf(nullptr, connection);
+    // Every answer up to the end of the pipeline is read, or the connection could not be used again.
+    std::size_t answered = 0;
+    QString firstRow;
+    for (bool synced = !sent; !synced;) {
+        PGresult* const result = PQgetResult(connection);
+        if (!result) {
+            // The end of one answer; a broken connection has no more to give.
+            if (PQstatus(connection) == CONNECTION_BAD)
+                break;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            synced = true;
+        } else if (status == PGRES_SINGLE_TUPLE) {
+            // A row of a statement's answer, as a connection in single-row mode gives it; the answer ends later.
+            if (firstRow.isNull())
+                firstRow = QString::fromUtf8(PQgetvalue(result, 0, 0));
+        } else if (answered < expected.size()) {
+            const Expected& about = expected[answered++];
+            const bool done = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+            if (!done && !outcome.error.isValid())
+                outcome.error = failureOf(result, connection); // a failure, or what was skipped after one
+            if (about.preparing && !done)
+                link.preparedForCommit.erase(about.preparing->sql);
+            if (about.run && done)
+                outcome.firstValues << (status == PGRES_TUPLES_OK && PQntuples(result) > 0
+                                            ? QString::fromUtf8(PQgetvalue(result, 0, 0))
+                                            : firstRow);
+            firstRow = QString();
+        }
+        PQclear(result);
+    }
+    if (!outcome.error.isValid() && !(sent && answered == expected.size()))
+        outcome.error = failureOf(nullptr, connection);
+    PQexitPipelineMode(connection);
+    PQconsumeInput(connection);
+    passOnNews(link, connection);
+    return outcome;
 }
 
 } // namespace store

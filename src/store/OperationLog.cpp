@@ -143,34 +143,41 @@ QStringList fieldsOf(const Writer& writer, const PendingRow& row) {
             row.table,      row.rowKey,       row.merchant,        row.before,      row.after};
 }
 
-ChainHead headForAppending(Connection& connection) {
+// The chain's head as this transaction appends to it, and whether the ledger holds it as its head row.
+struct AppendingHead {
+    ChainHead head;
+    bool stored = false;
+};
+
+AppendingHead headForAppending(Connection& connection) {
     Cursor& head = connection.runKept(Statement(QStringLiteral("select 序号, 哈希 from 操作日志链头 for update")));
     std::optional<ChainHead> kept;
     while (head.next()) // its one row, read to the end as a kept statement must be
         kept = ChainHead{head.integer(0), head.value(1, false).toString()};
     if (kept)
-        return *kept;
+        return {*kept, true};
     // A head row removed by hand: the chain goes on from its last row, one seat at a time, and the check reports
     // the gap.
     connection.serialise(QStringLiteral("操作日志"));
     const auto last = connection.run(Statement(QStringLiteral("select 序号, 哈希 from 操作日志 order by 序号 desc")));
-    return last->next() ? ChainHead{last->integer(0), last->value(1, false).toString()} : ChainHead{};
+    return {last->next() ? ChainHead{last->integer(0), last->value(1, false).toString()} : ChainHead{}, false};
 }
 
-// Writes the chained rows, each its values in the log's column order, and moves the head to the last. On the server
-// this is one statement: every other seat waits for the head meanwhile, so it costs one trip, not one per row.
-void writeChained(Connection& connection, const std::vector<QVariantList>& rows) {
+// Writes the chained rows, each its values in the log's column order, and makes the last the head. On the server
+// this is one statement sent with the commit: every other seat waits for the head meanwhile, so it costs no trip of
+// its own, nor one per row.
+void writeChained(Connection& connection, const std::vector<QVariantList>& rows, bool headStored) {
     const QVariantList headValues{rows.back().first(), rows.back().last()};
-    Cursor* head = nullptr;
+    // A head row put back replaces any other seat's put back meanwhile: this one follows it in the chain.
+    const QString newHead = headStored ? QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?")
+                                       : QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)");
     if (connection.isServer()) {
-        static const QString insertAndMoveHead = [] {
+        static const QString typedColumns = [] {
             QStringList typed;
             for (const QString& column : logColumns)
                 typed << u'"' + column +
                              (column == logColumns.first() ? QStringLiteral("\" bigint") : QStringLiteral("\" text"));
-            return QStringLiteral("with added as (insert into 操作日志 (%1) select %1 from json_to_recordset(cast(? as "
-                                  "json)) as r(%2)) update 操作日志链头 set \"序号\"=?, \"哈希\"=?")
-                .arg(quotedColumns(logColumns), typed.join(u','));
+            return typed.join(u',');
         }();
         QStringList objects;
         for (const QVariantList& row : rows) {
@@ -179,28 +186,30 @@ void writeChained(Connection& connection, const std::vector<QVariantList>& rows)
                 members << jsonString(logColumns[i]) + u':' + jsonString(row[i].toString());
             objects << u'{' + members.join(u',') + u'}';
         }
-        head = &connection.prepareKept(insertAndMoveHead);
-        head->run(QVariantList{u'[' + objects.join(u',') + u']'} + headValues);
-    } else {
-        static const QString insertRow =
-            QStringLiteral("insert into 操作日志 (%1) values (%2)")
-                .arg(quotedColumns(logColumns), QStringList(logColumns.size(), QStringLiteral("?")).join(u','));
-        Cursor& insert = connection.prepareKept(insertRow);
-        for (const QVariantList& row : rows)
-            insert.run(row);
-        head = &connection.prepareKept(QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?"));
-        head->run(headValues);
+        connection.runWithCommit(
+            QStringLiteral("with added as (insert into 操作日志 (%1) select %1 from json_to_recordset(cast(? as json)) "
+                           "as r(%2))%3 %4")
+                .arg(quotedColumns(logColumns), typedColumns,
+                     headStored ? QString() : QStringLiteral(", replaced as (delete from 操作日志链头)"), newHead),
+            QVariantList{u'[' + objects.join(u',') + u']'} + headValues);
+        return;
     }
-    if (head->rowsAffected() == 0)
-        connection.prepare(QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)"))
-            ->run(headValues);
+    static const QString insertRow =
+        QStringLiteral("insert into 操作日志 (%1) values (%2)")
+            .arg(quotedColumns(logColumns), QStringList(logColumns.size(), QStringLiteral("?")).join(u','));
+    Cursor& insert = connection.prepareKept(insertRow);
+    for (const QVariantList& row : rows)
+        insert.run(row);
+    if (!headStored)
+        connection.prepareKept(QStringLiteral("delete from 操作日志链头")).run({});
+    connection.prepareKept(newHead).run(headValues);
 }
 
 void appendToChain(Connection& connection, const std::vector<PendingRow>& rows) {
     if (rows.empty())
         return;
     // The head row is locked until the commit: one seat at a time appends.
-    ChainHead head = headForAppending(connection);
+    auto [head, stored] = headForAppending(connection);
     const Writer writer = writerOn(connection);
     std::vector<QVariantList> chained;
     chained.reserve(rows.size());
@@ -214,7 +223,7 @@ void appendToChain(Connection& connection, const std::vector<PendingRow>& rows) 
         values << head.hash;
         chained.push_back(std::move(values));
     }
-    writeChained(connection, chained);
+    writeChained(connection, chained, stored);
     // The chain's new last row is this transaction's own: found after a crash only if the commit was done.
     connection.witnessCommit(QStringLiteral("select 1 from 操作日志 where \"序号\"=? and \"哈希\"=?"),
                              {qlonglong(head.position), head.hash});

@@ -300,6 +300,12 @@ Connection::Connection() {
         else
             emit changedElsewhere();
     });
+    serverLink_.db = &db_;
+    // News read with the answers of this seat's own statements, which the driver does not see.
+    serverLink_.heard = [this](const QString& channel) {
+        if (channel == changeChannel_)
+            heardOtherSeat();
+    };
 }
 
 void Connection::openServer(const ServerLocation& location, bool createWhenEmpty) {
@@ -381,7 +387,7 @@ void Connection::close() {
 
 void Connection::reconnectWhenLost() {
     // The driver closes a connection it found broken, or leaves it to libpq to say so.
-    const bool broken = isServer() && db_.isValid() && (!db_.isOpen() || serverConnectionBroken(db_));
+    const bool broken = isServer() && db_.isValid() && (!db_.isOpen() || serverConnectionBroken(serverLink_));
     if (depth_ > 0 || !(lost_ || broken))
         return;
     const ServerLocation location = server_;
@@ -421,16 +427,24 @@ QString Connection::connectionName() const {
 }
 
 void Connection::release() {
+    // The server lets go of a connection's prepared statements with it.
+    serverLink_.closing = true;
     kept_.clear();
+    serverLink_.closing = false;
+    serverLink_.unprepare.clear();
+    serverLink_.preparedForCommit.clear();
     if (depth_ > 0) {
-        QSqlQuery(db_).exec(QStringLiteral("rollback"));
+        if (!std::exchange(serverLink_.beginPending, false))
+            QSqlQuery(db_).exec(QStringLiteral("rollback"));
         depth_ = 0;
         afterCommit_.clear();
         beforeCommit_.clear();
         commitWitness_.reset();
+        withCommit_.clear();
         changedInTransaction_ = false;
     }
     changeChannel_.clear();
+    newsArrives_.reset();
     changedElsewhereSoon_.stop();
     if (dialect_ == Dialect::Sqlite && db_.isOpen()) {
         // Keeps the planner's statistics current as the ledger grows; quick, and a read-only ledger skips it.
@@ -468,6 +482,8 @@ QString Connection::describe() const {
 }
 
 void Connection::execute(const QString& sql) {
+    if (isServer())
+        sendPendingBegin(serverLink_);
     QSqlQuery query(db_);
     if (!query.exec(sql))
         throw databaseError(query.lastError(), dialect_);
@@ -490,10 +506,18 @@ void Connection::readTransaction(const std::function<void()>& work) {
 
 void Connection::beginTrans() {
     reconnectWhenLost();
-    // The embedded ledger's outermost transaction takes the write lock at once, so a busy file is found
-    // before any work is done; the server locks row by row.
-    const QString begin = isServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate");
-    execute(depth_ == 0 ? begin : QStringLiteral("savepoint nested%1").arg(depth_));
+    if (depth_ > 0) {
+        execute(QStringLiteral("savepoint nested%1").arg(depth_));
+    } else if (isServer()) {
+        // The server locks row by row: it hears of the transaction with its first statement, not on a trip of its
+        // own.
+        serverLink_.beginPending = true;
+        sentBeforeTransaction_ = serverLink_.statementsSent;
+    } else {
+        // The embedded ledger's outermost transaction takes the write lock at once, so a busy file is found
+        // before any work is done.
+        execute(QStringLiteral("begin immediate"));
+    }
     if (depth_ == 0) {
         static quint64 transactionsBegun = 0;
         transactionSerial_ = ++transactionsBegun;
@@ -509,45 +533,46 @@ void Connection::commitTrans() {
         --depth_;
         return;
     }
-    QSqlQuery commit(db_);
-    qint64 serverTransaction = 0;
-    bool told = false;
-    // The server's number of this transaction, to ask after it when the connection breaks during the commit, and
-    // the news for the other seats, which goes out with the commit and not at all when it fails: in one trip.
-    const auto tellOnce = [&] {
-        if (!changedInTransaction_ || told)
-            return true;
-        told = commit.exec(QStringLiteral("select txid_current(), pg_notify('%1', '')").arg(changeChannel_)) &&
-               commit.next();
-        if (told)
-            serverTransaction = commit.value(0).toLongLong();
-        return told;
-    };
-    // Before the steps, which may hold what other seats wait for (the log's head) until the commit.
-    bool ready = tellOnce();
-    if (ready) {
-        try {
-            // A step may add steps of its own; they run after those already waiting.
-            for (std::size_t i = 0; i < beforeCommit_.size(); ++i) {
-                const auto step = std::move(beforeCommit_[i]);
-                step();
-            }
-        } catch (...) {
-            rollbackTrans();
-            throw;
+    try {
+        // A step may add steps of its own; they run after those already waiting.
+        for (std::size_t i = 0; i < beforeCommit_.size(); ++i) {
+            const auto step = std::move(beforeCommit_[i]);
+            step();
         }
-        beforeCommit_.clear();
-        ready = tellOnce();
+    } catch (...) {
+        rollbackTrans();
+        throw;
     }
-    if (!ready || !commit.exec(QStringLiteral("commit"))) {
-        const QSqlError reason = commit.lastError();
+    beforeCommit_.clear();
+    commitOutermost();
+}
+
+void Connection::commitOutermost() {
+    QSqlError reason;
+    qint64 serverTransaction = 0;
+    if (isServer()) {
+        std::vector<ServerStatement> statements = std::exchange(withCommit_, {});
+        // The news for the other seats goes out with the commit and not at all when it fails; the server's number of
+        // this transaction is to ask after it when the connection breaks during the commit.
+        if (changedInTransaction_)
+            statements.push_back({QStringLiteral("select txid_current(), pg_notify(?, '')"), {changeChannel_}});
+        const OneTripCommit outcome = commitInOneTrip(serverLink_, statements);
+        reason = outcome.error;
+        if (changedInTransaction_ && outcome.firstValues.size() == qsizetype(statements.size()))
+            serverTransaction = outcome.firstValues.back().toLongLong();
+    } else {
+        QSqlQuery commit(db_);
+        if (!commit.exec(QStringLiteral("commit")))
+            reason = commit.lastError();
+    }
+    if (reason.isValid()) {
         std::vector<std::function<void()>> steps;
         steps.swap(afterCommit_);
-        const std::optional<CommitWitness> witness = std::exchange(commitWitness_, std::nullopt);
+        const std::optional<ServerStatement> witness = std::exchange(commitWitness_, std::nullopt);
         // A commit that failed (the file locked by another program, a full disk) leaves the transaction open:
         // end it, or every later statement would run inside it and be lost.
         rollbackTrans();
-        if (serverTransaction != 0 && databaseError(reason, dialect_).isConnectionLost() &&
+        if ((witness || serverTransaction != 0) && databaseError(reason, dialect_).isConnectionLost() &&
             committedAfterAll(serverTransaction, witness)) {
             afterCommit_.swap(steps);
             finishCommit();
@@ -562,6 +587,7 @@ void Connection::commitTrans() {
 void Connection::finishCommit() {
     depth_ = 0;
     commitWitness_.reset();
+    withCommit_.clear();
     changedInTransaction_ = false;
     std::vector<std::function<void()>> steps;
     steps.swap(afterCommit_);
@@ -575,7 +601,7 @@ void Connection::finishCommit() {
     }
 }
 
-bool Connection::committedAfterAll(qint64 serverTransaction, const std::optional<CommitWitness>& witness) {
+bool Connection::committedAfterAll(qint64 serverTransaction, const std::optional<ServerStatement>& witness) {
     // The commit may have been done before the answer was lost: the server, once back, knows. A server that
     // restarts is given a few seconds; one away for longer leaves the outcome open, and the user is told so.
     for (int attempt = 0; attempt < 30; ++attempt) {
@@ -613,31 +639,31 @@ void Connection::rollbackTrans() {
     afterCommit_.clear();
     beforeCommit_.clear();
     commitWitness_.reset();
+    withCommit_.clear();
     changedInTransaction_ = false;
-    QSqlQuery rollback(db_);
-    rollback.exec(QStringLiteral("rollback"));
+    // A transaction the server never heard of has nothing there to undo.
+    if (!std::exchange(serverLink_.beginPending, false))
+        QSqlQuery(db_).exec(QStringLiteral("rollback"));
 }
 
 void Connection::transaction(const std::function<void()>& work) {
     // The server may give up a transaction for another seat's; the whole of it is run again a few times, each
     // time from the start, before the user hears of it. A nested one leaves that to the outermost.
-    const int attempts = depth_ == 0 && isServer() ? 4 : 1;
+    const bool outermostOnServer = depth_ == 0 && isServer();
+    const int attempts = outermostOnServer ? 4 : 1;
     for (int attempt = 1;; ++attempt) {
-        try {
-            beginTrans();
-        } catch (const DbError& error) {
-            // A connection that broke while the seat was idle (the server restarted) is found by the first
-            // statement, before anything ran: this seat connects again and goes on. One lost part-way through
-            // the work is reported instead, and the next command connects again.
-            if (depth_ > 0 || !error.isConnectionLost() || !reconnected())
-                throw;
-            beginTrans();
-        }
+        beginTrans();
         try {
             work();
         } catch (const DbError& error) {
+            // A connection that broke while the seat was idle (the server restarted) is found by the transaction's
+            // first trip, before anything ran: this seat connects again and runs it again. One lost part-way
+            // through the work is reported instead, and the next command connects again.
+            const bool lostOnFirstTrip = outermostOnServer && error.isConnectionLost() &&
+                                         serverLink_.statementsSent <= sentBeforeTransaction_ + 1;
             rollbackTrans();
-            // The next command connects again.
+            if (lostOnFirstTrip && attempt == 1 && reconnected())
+                continue;
             lost_ = lost_ || (depth_ == 0 && error.isConnectionLost());
             if (!error.isConflict() || attempt == attempts)
                 throw;
@@ -697,7 +723,16 @@ void Connection::serialise(const QString& what) {
 
 void Connection::witnessCommit(const QString& sql, const QVariantList& bindings) {
     if (depth_ > 0)
-        commitWitness_ = CommitWitness{sql, bindings};
+        commitWitness_ = ServerStatement{sql, bindings};
+}
+
+void Connection::runWithCommit(const QString& sql, const QVariantList& bindings) {
+    if (depth_ > 0 && isServer()) {
+        noteChange(sql);
+        withCommit_.push_back({sql, bindings});
+    } else {
+        run(sql, bindings);
+    }
 }
 
 void Connection::afterCommit(std::function<void()> step) {
@@ -727,15 +762,19 @@ void Connection::listenToOtherSeats() {
     mark->run({});
     mark->next();
     changeChannel_ = QStringLiteral("qandrel_changed_%1").arg(mark->integer(0));
-    QSqlDriver* driver = db_.driver();
-    if (!driver->subscribeToNotification(changeChannel_))
-        throw databaseError(driver->lastError(), dialect_);
-    // The driver tells this seat's own commits apart by the server process that sent them.
-    connect(driver, &QSqlDriver::notification, this,
-            [this](const QString& channel, QSqlDriver::NotificationSource source, const QVariant&) {
-                if (source == QSqlDriver::OtherSource && channel == changeChannel_ && !changedElsewhereSoon_.isActive())
-                    changedElsewhereSoon_.start();
-            });
+    run(QStringLiteral("listen ") + changeChannel_, {});
+    // News that comes while this seat is idle; what comes with the answers to its own statements is read with them.
+    newsArrives_ = std::make_unique<QSocketNotifier>(serverSocket(serverLink_), QSocketNotifier::Read);
+    connect(newsArrives_.get(), &QSocketNotifier::activated, this, [this] {
+        // A connection that broke stays readable: it is left to the next statement to find.
+        if (!readNews(serverLink_))
+            newsArrives_->setEnabled(false);
+    });
+}
+
+void Connection::heardOtherSeat() {
+    if (!changedElsewhereSoon_.isActive())
+        changedElsewhereSoon_.start();
 }
 
 namespace {
@@ -774,7 +813,7 @@ std::unique_ptr<Cursor> Connection::prepare(const QString& sql) {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库没有打开"));
     noteChange(sql);
-    return isServer() ? serverCursor(db_, sql) : embeddedCursor(handle(), sql);
+    return isServer() ? serverCursor(serverLink_, sql) : embeddedCursor(handle(), sql);
 }
 
 Cursor& Connection::prepareKept(const QString& sql) {
@@ -788,7 +827,7 @@ Cursor& Connection::prepareKept(const QString& sql) {
     if (found == kept_.end()) {
         if (kept_.size() >= mostKept)
             kept_.clear();
-        found = kept_.emplace(sql, isServer() ? serverCursor(db_, sql) : embeddedCursor(handle(), sql)).first;
+        found = kept_.emplace(sql, isServer() ? serverCursor(serverLink_, sql) : embeddedCursor(handle(), sql)).first;
     }
     return *found->second;
 }

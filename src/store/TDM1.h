@@ -3,11 +3,13 @@
 #include "store/Cursor.h"
 #include "store/DbError.h"
 #include "store/Dialect.h"
+#include "store/Engines.h"
 #include "store/Money.h"
 #include "store/QueryModel.h"
 #include "store/Statement.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -126,6 +129,10 @@ public:
     // and not before. Asked after a commit whose answer was lost, in place of the server's transaction number, which
     // a server restarted after a crash may since have given to another seat's transaction.
     void witnessCommit(const QString& sql, const QVariantList& bindings);
+    // In a before-commit step: a statement in the engine's SQL to run last, with the commit. The server is sent it
+    // together with the commit, in one trip, so that a lock it holds (the log's head) is held for no further trip
+    // of this seat's; the embedded ledger runs it at once. Its rows are not read; its failure fails the commit.
+    void runWithCommit(const QString& sql, const QVariantList& bindings);
 
     // A statement in the engine's own SQL, prepared; run() it with its values.
     std::unique_ptr<Cursor> prepare(const QString& sql);
@@ -174,14 +181,13 @@ private:
     void reconnectWhenLost();
     // The end of a commit: after-commit steps run.
     void finishCommit();
-    // A statement that finds a row once the transaction has committed.
-    struct CommitWitness {
-        QString sql;
-        QVariantList bindings;
-    };
+    // Commits the outermost transaction, its before-commit steps done; throws when it did not commit.
+    void commitOutermost();
     // Whether the server transaction whose commit lost its answer was committed all the same, told by its witness
     // when it has one; throws when the server stays away too long to tell.
-    bool committedAfterAll(qint64 serverTransaction, const std::optional<CommitWitness>& witness);
+    bool committedAfterAll(qint64 serverTransaction, const std::optional<ServerStatement>& witness);
+    // Another seat has committed: the lists hear of it once this seat is between transactions.
+    void heardOtherSeat();
     // Connects again after a failure that broke the connection; false when the server is still away.
     bool reconnected();
     // Whether a statement that failed with `error` may run again, on a connection made again.
@@ -189,15 +195,21 @@ private:
 
     QSqlDatabase db_;
     // What prepareKept() made, until the handle goes.
-    std::map<QString, std::unique_ptr<Cursor>> kept_;
+    std::unordered_map<QString, std::unique_ptr<Cursor>> kept_;
     Dialect dialect_ = Dialect::Sqlite;
     QString path_;
     ServerLocation server_;
     int depth_ = 0;
     quint64 transactionSerial_ = 0;
+    // The server statements sent when the outermost transaction began: its first trip is the next.
+    quint64 sentBeforeTransaction_ = 0;
     std::vector<std::function<void()>> afterCommit_;
     std::vector<std::function<void()>> beforeCommit_;
-    std::optional<CommitWitness> commitWitness_;
+    // A statement that finds a row once the transaction has committed.
+    std::optional<ServerStatement> commitWitness_;
+    std::vector<ServerStatement> withCommit_;
+    // What this seat's server statements share.
+    ServerLink serverLink_;
     // Set while the server is away: the next statement connects again first.
     bool lost_ = false;
     // Each connection to the server its own name in Qt's registry, so one that was lost can go when it may.
@@ -205,6 +217,7 @@ private:
     QString announcedOperator_;
     // This ledger's channel on the server for news of commits; empty on a ledger file.
     QString changeChannel_;
+    std::unique_ptr<QSocketNotifier> newsArrives_;
     bool changedInTransaction_ = false;
     bool tellingOtherSeats_ = false;
     QTimer changedElsewhereSoon_;

@@ -84,6 +84,34 @@ TEST_F(OperationLog, RowsGoWithAFailedTransaction) {
     EXPECT_EQ(store::checkChain(ledger()).problem, "");
 }
 
+// The log's rows go to the ledger last, with the commit: when they cannot be written, the operation is not saved
+// either, and the next operation goes on from the head as it was.
+TEST_F(OperationLog, AnOperationWhoseLogRowsCannotBeWrittenIsNotSaved) {
+    addEntry("2026-03-01", "甲公司", "1");
+    execute(testing_support::onServer()
+                ? "alter table 操作日志 add constraint 不收乙公司 check (商家 <> '乙公司')"
+                : "create trigger 不收乙公司 before insert on 操作日志 when new.商家 = '乙公司' begin select "
+                  "raise(abort, 'refused'); end");
+    EXPECT_THROW(addEntry("2026-03-02", "乙公司", "2"), store::DbError);
+    EXPECT_EQ(column("select 商家 from 应收款"), QStringList{"甲公司"});
+    EXPECT_EQ(column("select 商家 from 操作日志"), QStringList{"甲公司"});
+    addEntry("2026-03-03", "丙公司", "3");
+    EXPECT_EQ(column("select 序号 || 商家 from 操作日志 order by 序号"), (QStringList{"1甲公司", "2丙公司"}));
+    EXPECT_EQ(store::checkChain(ledger()).problem, "");
+}
+
+// A head row removed outside the program is put back by the next operation, once, from the log's last row.
+TEST_F(OperationLog, AMissingHeadRowIsPutBackOnce) {
+    addEntry("2026-03-01", "甲公司", "1");
+    execute("delete from 操作日志链头");
+    addEntry("2026-03-02", "乙公司", "2");
+    addEntry("2026-03-03", "丙公司", "3");
+    EXPECT_EQ(column("select 序号 from 操作日志链头"), QStringList{"3"});
+    const store::ChainCheck check = store::checkChain(ledger());
+    EXPECT_EQ(check.rows, 3);
+    EXPECT_EQ(check.problem, QString());
+}
+
 // The chain is built over text both engines keep alike, so a ledger copied to the other kind (or to a file, as a
 // server's backup is) still verifies there, and goes on from the same head.
 TEST_F(OperationLog, ACopiedLedgerStillVerifies) {

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using store::DM1;
 using store::Statement;
@@ -153,7 +154,9 @@ TEST_F(ServerLedger, ASeatConnectsAgainByItselfAfterTheServerEndedItsConnection)
     EXPECT_EQ(DM1.ADOall.values(Statement(QStringLiteral("select 分店名称 from 分店名称")), QStringLiteral("分店名称")),
               QStringList{"总店"});
     endThisSeat();
-    DM1.transaction([] { testing_support::execute("insert into 分店名称 (分店名称) values ('东店')"); });
+    // Its first trip may find the connection gone before anything ran: the whole of it runs again on a new one.
+    DM1.transaction(
+        [] { DM1.ADOConnection1.run(Statement(QStringLiteral("insert into 分店名称 (分店名称) values ('东店')"))); });
     EXPECT_EQ(column("select count(*) from 分店名称"), QStringList{"2"});
     EXPECT_TRUE(otherSeat.otherSeats().join(u',').contains(QStringLiteral("张三")));
     QTest::qWait(300); // the lists' own reading after connecting again
@@ -205,6 +208,14 @@ TEST_F(ServerLedger, AnotherSeatsCommitsAreHeardAndTheOpenListsFollow) {
              });
          },
          0},
+        {"a commit read with this seat's own statement",
+         [&] {
+             otherSeat.transaction([&] { otherSeatWrites("insert into 分店名称 (分店名称) values ('东南店')"); });
+             // The news is there before this seat's next statement, which reads it with its own answer.
+             QThread::msleep(200);
+             DM1.ADOConnection1.run(Statement(QStringLiteral("select count(*) from 分店名称")))->next();
+         },
+         1},
         {"this seat's own commit",
          [] { DM1.transaction([] { testing_support::execute("insert into 分店名称 (分店名称) values ('本店')"); }); },
          0},
@@ -215,8 +226,38 @@ TEST_F(ServerLedger, AnotherSeatsCommitsAreHeardAndTheOpenListsFollow) {
         QTest::qWait(500);
         EXPECT_EQ(heard.count(), c.timesHeard) << c.what;
     }
-    EXPECT_EQ(DM1.ADOQuery11.rowCount(), 4); // 总店 and the three that stayed; this seat's own is read when it asks
+    EXPECT_EQ(DM1.ADOQuery11.rowCount(), 5); // 总店 and the four that stayed; this seat's own is read when it asks
     DM1.ADOQuery11.close();
+}
+
+// A statement run more than once is planned once on the server; letting go of it lets go of its plan, so a long
+// session does not pile plans up there.
+TEST_F(ServerLedger, StatementsRunAgainLeaveNoPlansBehind) {
+    for (int i = 0; i < 20; ++i) {
+        const auto read =
+            DM1.ADOConnection1.prepare(QStringLiteral("select count(*) from 分店名称 where 分店名称 <> ?"));
+        for (const char* branch : {"甲店", "乙店"}) {
+            read->run({QString::fromUtf8(branch)});
+            ASSERT_TRUE(read->next());
+            EXPECT_EQ(read->integer(0), 1);
+        }
+    }
+    const auto plans = DM1.ADOConnection1.run(
+        Statement(QStringLiteral("select count(*) from pg_prepared_statements where statement like '%<> $1%'")));
+    ASSERT_TRUE(plans->next());
+    EXPECT_EQ(plans->integer(0), 0);
+}
+
+// Rows come one at a time from the server: a list read part-way ends when the seat sends its next statement, and
+// never goes on with that statement's rows.
+TEST_F(ServerLedger, AListReadPartWayEndsWithTheNextStatement) {
+    testing_support::execute("insert into 分店名称 (分店名称) values ('东店'), ('南店')");
+    const auto branches = DM1.ADOConnection1.run(Statement(QStringLiteral("select 分店名称 from 分店名称")));
+    ASSERT_TRUE(branches->next());
+    const auto other = DM1.ADOConnection1.run(Statement(QStringLiteral("select 用户名 from 人员")));
+    EXPECT_FALSE(branches->next());
+    ASSERT_TRUE(other->next());
+    EXPECT_EQ(other->value(0, false).toString(), QStringLiteral("系统管理员"));
 }
 
 // A server ledger from before paid-off entries were kept gets their tables; their history starts on the server's

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -722,12 +723,37 @@ SeatsRun runSeats(const store::ServerLocation& location, int seats, int operatio
     return run;
 }
 
+// The middle one of the runs by throughput, and by 95th percentile.
+SeatsRun medianOf(std::vector<SeatsRun> runs) {
+    const auto middle = runs.begin() + std::ptrdiff_t(runs.size() / 2);
+    SeatsRun median;
+    std::nth_element(runs.begin(), middle, runs.end(),
+                     [](const SeatsRun& a, const SeatsRun& b) { return a.opsPerSecond < b.opsPerSecond; });
+    median.opsPerSecond = middle->opsPerSecond;
+    std::nth_element(runs.begin(), middle, runs.end(),
+                     [](const SeatsRun& a, const SeatsRun& b) { return a.p95Ms < b.p95Ms; });
+    median.p95Ms = middle->p95Ms;
+    for (const SeatsRun& run : runs)
+        median.refused += run.refused;
+    return median;
+}
+
 void measureSeats(const store::ServerLocation& location) {
     constexpr int operationsEach = 1000;
-    const SeatsRun one = runSeats(location, 1, operationsEach);
-    const SeatsRun four = runSeats(location, 4, operationsEach);
-    print(QStringLiteral("\nmixed operations (booking, transfer, entry, settlement, reversal, deletion), %1 each:")
-              .arg(operationsEach));
+    // One seat and four in turn, a few times: a machine whose speed drifts meanwhile weighs on both alike.
+    constexpr int rounds = 3;
+    std::vector<SeatsRun> ones;
+    std::vector<SeatsRun> fours;
+    for (int round = 0; round < rounds; ++round) {
+        ones.push_back(runSeats(location, 1, operationsEach));
+        fours.push_back(runSeats(location, 4, operationsEach));
+    }
+    const SeatsRun one = medianOf(ones);
+    const SeatsRun four = medianOf(fours);
+    print(QStringLiteral("\nmixed operations (booking, transfer, entry, settlement, reversal, deletion), %1 each, "
+                         "median of %2 runs taken in turn:")
+              .arg(operationsEach)
+              .arg(rounds));
     for (const auto& [name, run] :
          {std::pair{QStringLiteral("1 seat"), one}, std::pair{QStringLiteral("4 seats"), four}})
         print(QStringLiteral("  %1: %2 operations/s, 95th percentile %3 ms, %4 refused (changed or gone meanwhile)")

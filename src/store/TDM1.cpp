@@ -24,6 +24,11 @@ TDM1 DM1;
 namespace {
 const QString creatorName = QStringLiteral("ADOConnection1-new");
 
+// A seat reads the others' news at most this often; it tells its own at most every newsIntervalMs, less, so that
+// news owed at the end of a burst of commits arrives while the first news of it is still being gathered.
+constexpr int gatherNewsMs = 150;
+constexpr int newsIntervalMs = 50;
+
 // Builds a new ledger in a temporary file beside `path` and renames it into place when complete, so a start
 // that is killed or runs out of disk leaves no half-made ledger behind to block the next start.
 void createLedger(const QString& path) {
@@ -293,12 +298,19 @@ ServerContent Connection::inspectServer(const ServerLocation& location, int* ver
 Connection::Connection() {
     // Commits elsewhere are read at most this often, and only between this seat's own transactions.
     changedElsewhereSoon_.setSingleShot(true);
-    changedElsewhereSoon_.setInterval(150);
+    changedElsewhereSoon_.setInterval(gatherNewsMs);
     connect(&changedElsewhereSoon_, &QTimer::timeout, this, [this] {
         if (depth_ > 0)
             changedElsewhereSoon_.start();
         else
             emit changedElsewhere();
+    });
+    newsOwed_.setSingleShot(true);
+    connect(&newsOwed_, &QTimer::timeout, this, [this] {
+        if (depth_ > 0)
+            newsOwed_.start(newsIntervalMs);
+        else
+            tellOtherSeats();
     });
     serverLink_.db = &db_;
     // News read with the answers of this seat's own statements, which the driver does not see.
@@ -554,12 +566,22 @@ void Connection::commitOutermost() {
         std::vector<ServerStatement> statements = std::exchange(withCommit_, {});
         // The news for the other seats goes out with the commit and not at all when it fails; the server's number of
         // this transaction is to ask after it when the connection breaks during the commit.
-        if (changedInTransaction_)
+        const bool due = !toldOthers_.isValid() || toldOthers_.elapsed() >= newsIntervalMs;
+        const bool tell = (changedInTransaction_ || newsOwed_.isActive()) && due && !changeChannel_.isEmpty();
+        if (tell)
             statements.push_back({QStringLiteral("select txid_current(), pg_notify(?, '')"), {changeChannel_}});
+        else if (changedInTransaction_)
+            statements.push_back({QStringLiteral("select txid_current()"), {}});
         const OneTripCommit outcome = commitInOneTrip(serverLink_, statements);
         reason = outcome.error;
         if (changedInTransaction_ && outcome.firstValues.size() == qsizetype(statements.size()))
             serverTransaction = outcome.firstValues.back().toLongLong();
+        if (!reason.isValid() && tell) {
+            toldOthers_.start();
+            newsOwed_.stop();
+        } else if (!reason.isValid() && changedInTransaction_ && !newsOwed_.isActive()) {
+            newsOwed_.start(newsIntervalMs - int(toldOthers_.elapsed()));
+        }
     } else {
         QSqlQuery commit(db_);
         if (!commit.exec(QStringLiteral("commit")))
@@ -803,6 +825,8 @@ void Connection::noteChange(const QString& sql) {
 
 void Connection::tellOtherSeats() {
     tellingOtherSeats_ = false;
+    newsOwed_.stop();
+    toldOthers_.start();
     // Only news: a seat that cannot send it has lost the server, which its next statement reports.
     if (!changeChannel_.isEmpty())
         QSqlQuery(db_).exec(QStringLiteral("notify ") + changeChannel_);

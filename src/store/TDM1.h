@@ -8,6 +8,7 @@
 #include "store/QueryModel.h"
 #include "store/Statement.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
@@ -220,6 +221,10 @@ private:
     std::unique_ptr<QSocketNotifier> newsArrives_;
     bool changedInTransaction_ = false;
     bool tellingOtherSeats_ = false;
+    // Under a stream of commits the others are told at most this often: news owed meanwhile goes with a later
+    // commit or, when none comes, on its own.
+    QElapsedTimer toldOthers_;
+    QTimer newsOwed_;
     QTimer changedElsewhereSoon_;
 };
 

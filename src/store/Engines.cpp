@@ -245,7 +245,8 @@ class ServerCursor final : public Cursor {
 public:
     ServerCursor(ServerLink& link, const QString& sql)
         : link_(link)
-        , sql_(sql) {}
+        , sql_(sql)
+        , definition_(isDefinition(sql)) {}
     ~ServerCursor() override {
         PQclear(row_);
         PGconn* const connection = serverHandle(link_.db);
@@ -267,10 +268,6 @@ public:
     ServerCursor& operator=(const ServerCursor&) = delete;
 
     void run(const QVariantList& bindings) override {
-        // The server plans only queries and changes of rows with values: a definition, such as a temporary table
-        // made from a query, gets its values written in as libpq escapes them.
-        static const QRegularExpression definition(QStringLiteral(R"(^\s*(create|alter|drop)\b)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
         PQclear(std::exchange(row_, nullptr));
         first_ = false;
         rowsAffected_ = 0;
@@ -284,7 +281,7 @@ public:
         bool sent = false;
         if (bindings.isEmpty()) {
             sent = PQsendQuery(connection, ((carriesBegin ? "begin;" : "") + sql_).toUtf8().constData());
-        } else if (definition.match(sql_).hasMatch()) {
+        } else if (definition_) {
             sent = PQsendQuery(connection, inlined(connection, bindings).constData());
         } else {
             const TextValues values(bindings);
@@ -479,8 +476,17 @@ private:
         return sql;
     }
 
+    // The server plans only queries and changes of rows with values: a definition, such as a temporary table made
+    // from a query, gets its values written in as libpq escapes them.
+    static bool isDefinition(const QString& sql) {
+        static const QRegularExpression definition(QStringLiteral(R"(^\s*(create|alter|drop)\b)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        return definition.match(sql).hasMatch();
+    }
+
     ServerLink& link_;
     QString sql_;
+    bool definition_;
     int runs_ = 0;
     // The server's name of the statement once it is run again, and the connection it was prepared on.
     QByteArray name_;

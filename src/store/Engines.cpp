@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <functional>
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
@@ -146,20 +147,25 @@ PGconn* serverHandle(const QSqlDatabase* db) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-// libpq numbers a statement's values: "?" becomes $1, $2, … outside quoted text.
-QByteArray numberedPlaceholders(const QString& sql) {
-    QString numbered;
+// The statement's text with each "?" outside quoted text replaced by what `value` gives for its place (0, 1, …).
+QByteArray withPlaceholders(const QString& sql, const std::function<QString(int place)>& value) {
+    QString replaced;
     int next = 0;
     bool inLiteral = false;
     for (const QChar c : sql) {
         if (c == u'\'')
             inLiteral = !inLiteral;
         if (c == u'?' && !inLiteral)
-            numbered += u'$' + QString::number(++next);
+            replaced += value(next++);
         else
-            numbered += c;
+            replaced += c;
     }
-    return numbered.toUtf8();
+    return replaced.toUtf8();
+}
+
+// libpq numbers a statement's values: "?" becomes $1, $2, …
+QByteArray numberedPlaceholders(const QString& sql) {
+    return withPlaceholders(sql, [](int place) { return u'$' + QString::number(place + 1); });
 }
 
 // A failure as the driver would have reported it, so that it is explained and classified the same way.
@@ -170,6 +176,15 @@ QSqlError failureOf(const PGresult* result, PGconn* connection) {
         PQstatus(connection) == CONNECTION_BAD ? QSqlError::ConnectionError : QSqlError::StatementError;
     return QSqlError(QStringLiteral("QPSQL"), QString::fromUtf8(text).trimmed(), type,
                      state ? QString::fromLatin1(state) : QString());
+}
+
+// Clears the answer of a command run on its own; throws its failure.
+void requireDone(PGresult* answer, PGconn* connection) {
+    const bool done = PQresultStatus(answer) == PGRES_COMMAND_OK;
+    const QSqlError failure = done ? QSqlError() : failureOf(answer, connection);
+    PQclear(answer);
+    if (!done)
+        throw databaseError(failure, Dialect::Postgres);
 }
 
 QSqlError noConnection() {
@@ -219,12 +234,7 @@ PGconn* startStatement(ServerLink& link, bool carriesBegin = false) {
     }
     if (std::exchange(link.beginPending, false) && !carriesBegin) {
         ++link.statementsSent;
-        PGresult* const begun = PQexec(connection, "begin");
-        const bool done = PQresultStatus(begun) == PGRES_COMMAND_OK;
-        const QSqlError failure = done ? QSqlError() : failureOf(begun, connection);
-        PQclear(begun);
-        if (!done)
-            throw databaseError(failure, Dialect::Postgres);
+        requireDone(PQexec(connection, "begin"), connection);
     }
     ++link.statementsSent;
     return connection;
@@ -246,6 +256,7 @@ public:
     ServerCursor(ServerLink& link, const QString& sql)
         : link_(link)
         , sql_(sql)
+        , text_(sql.toUtf8())
         , definition_(isDefinition(sql)) {}
     ~ServerCursor() override {
         PQclear(row_);
@@ -280,7 +291,7 @@ public:
         sentAs_ = link_.statementsSent;
         bool sent = false;
         if (bindings.isEmpty()) {
-            sent = PQsendQuery(connection, ((carriesBegin ? "begin;" : "") + sql_).toUtf8().constData());
+            sent = PQsendQuery(connection, ((carriesBegin ? "begin;" : "") + text_).constData());
         } else if (definition_) {
             sent = PQsendQuery(connection, inlined(connection, bindings).constData());
         } else {
@@ -393,13 +404,9 @@ public:
 private:
     void prepare(PGconn* connection, int valueCount) {
         const QByteArray name = "qandrel_" + QByteArray::number(++link_.statementsNamed);
-        PGresult* const prepared =
-            PQprepare(connection, name.constData(), numberedPlaceholders(sql_).constData(), valueCount, nullptr);
-        const bool done = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-        const QSqlError failure = done ? QSqlError() : failureOf(prepared, connection);
-        PQclear(prepared);
-        if (!done)
-            throw databaseError(failure, Dialect::Postgres);
+        requireDone(
+            PQprepare(connection, name.constData(), numberedPlaceholders(sql_).constData(), valueCount, nullptr),
+            connection);
         name_ = name;
         preparedOn_ = connection;
     }
@@ -451,29 +458,20 @@ private:
     }
 
     QByteArray inlined(PGconn* connection, const QVariantList& bindings) const {
-        QByteArray sql;
-        qsizetype next = 0;
-        bool inLiteral = false;
-        for (const QChar c : sql_) {
-            if (c == u'\'')
-                inLiteral = !inLiteral;
-            if (c != u'?' || inLiteral || next >= bindings.size()) {
-                sql += QString(c).toUtf8();
-                continue;
-            }
-            const QVariant& value = bindings[next++];
-            if (value.isNull()) {
-                sql += "NULL";
-                continue;
-            }
+        return withPlaceholders(sql_, [&](int place) {
+            if (place >= bindings.size())
+                return QStringLiteral("?");
+            const QVariant& value = bindings[place];
+            if (value.isNull())
+                return QStringLiteral("NULL");
             const QByteArray text = textOf(value);
             char* const quoted = PQescapeLiteral(connection, text.constData(), std::size_t(text.size()));
             if (!quoted)
                 throw databaseError(failureOf(nullptr, connection), Dialect::Postgres);
-            sql += quoted;
+            const QString literal = QString::fromUtf8(quoted);
             PQfreemem(quoted);
-        }
-        return sql;
+            return literal;
+        });
     }
 
     // The server plans only queries and changes of rows with values: a definition, such as a temporary table made
@@ -486,6 +484,7 @@ private:
 
     ServerLink& link_;
     QString sql_;
+    QByteArray text_;
     bool definition_;
     int runs_ = 0;
     // The server's name of the statement once it is run again, and the connection it was prepared on.

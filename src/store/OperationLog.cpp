@@ -168,17 +168,23 @@ AppendingHead headForAppending(Connection& connection) {
 // its own, nor one per row.
 void writeChained(Connection& connection, const std::vector<QVariantList>& rows, bool headStored) {
     const QVariantList headValues{rows.back().first(), rows.back().last()};
+    static const QString moveHead = QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?");
     // A head row put back replaces any other seat's put back meanwhile: this one follows it in the chain.
-    const QString newHead = headStored ? QStringLiteral("update 操作日志链头 set \"序号\"=?, \"哈希\"=?")
-                                       : QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)");
+    static const QString putHeadBack = QStringLiteral("insert into 操作日志链头 (\"序号\",\"哈希\") values (?,?)");
     if (connection.isServer()) {
-        static const QString typedColumns = [] {
+        // The statement's two texts, made once: the rows with the head moved, or with the head put back.
+        static const auto rowsWith = [](const QString& moreRows, const QString& head) {
             QStringList typed;
             for (const QString& column : logColumns)
                 typed << u'"' + column +
                              (column == logColumns.first() ? QStringLiteral("\" bigint") : QStringLiteral("\" text"));
-            return typed.join(u',');
-        }();
+            return QStringLiteral("with added as (insert into 操作日志 (%1) select %1 from json_to_recordset(cast(? as "
+                                  "json)) as r(%2))%3 %4")
+                .arg(quotedColumns(logColumns), typed.join(u','), moreRows, head);
+        };
+        static const QString rowsMovingTheHead = rowsWith(QString(), moveHead);
+        static const QString rowsPuttingTheHeadBack =
+            rowsWith(QStringLiteral(", replaced as (delete from 操作日志链头)"), putHeadBack);
         QStringList objects;
         for (const QVariantList& row : rows) {
             QStringList members{jsonString(logColumns.first()) + u':' + QString::number(row.first().toLongLong())};
@@ -186,12 +192,8 @@ void writeChained(Connection& connection, const std::vector<QVariantList>& rows,
                 members << jsonString(logColumns[i]) + u':' + jsonString(row[i].toString());
             objects << u'{' + members.join(u',') + u'}';
         }
-        connection.runWithCommit(
-            QStringLiteral("with added as (insert into 操作日志 (%1) select %1 from json_to_recordset(cast(? as json)) "
-                           "as r(%2))%3 %4")
-                .arg(quotedColumns(logColumns), typedColumns,
-                     headStored ? QString() : QStringLiteral(", replaced as (delete from 操作日志链头)"), newHead),
-            QVariantList{u'[' + objects.join(u',') + u']'} + headValues);
+        connection.runWithCommit(headStored ? rowsMovingTheHead : rowsPuttingTheHeadBack,
+                                 QVariantList{u'[' + objects.join(u',') + u']'} + headValues);
         return;
     }
     static const QString insertRow =
@@ -202,7 +204,7 @@ void writeChained(Connection& connection, const std::vector<QVariantList>& rows,
         insert.run(row);
     if (!headStored)
         connection.prepareKept(QStringLiteral("delete from 操作日志链头")).run({});
-    connection.prepareKept(newHead).run(headValues);
+    connection.prepareKept(headStored ? moveHead : putHeadBack).run(headValues);
 }
 
 void appendToChain(Connection& connection, const std::vector<PendingRow>& rows) {

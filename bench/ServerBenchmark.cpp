@@ -14,7 +14,9 @@
 // directly (every row, every value touched; the faster of a whole result and single-row mode), and our time
 // divided by it. Beside the copy to the server: the server loading the same rows by itself with COPY into
 // the second database; should our copy fail, the figures after it run on that one. Beside the copy back:
-// SQLite loading the same rows, read through libpq, by itself. The goals are printed at the end.
+// SQLite loading the same rows, read through libpq, by itself. Beside the seats: the server by itself doing a
+// transfer's writes from one and from four connections of PostgreSQL's own client library, in the same rounds, so the
+// seats' gain can be read against what the machine gives the server alone. The goals are printed at the end.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "funds/CashBook.h"
@@ -34,10 +36,12 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <exception>
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -738,18 +742,69 @@ SeatsRun medianOf(std::vector<SeatsRun> runs) {
     return median;
 }
 
-void measureSeats(const store::ServerLocation& location) {
+// The server by itself: a transfer's two journal rows (the ledger's triggers keeping the accounts' totals) in a
+// transaction of their own, from threads with a connection each and nothing of the program in between. Returns
+// transactions per second.
+double serverAlonePerSecond(const ServerSetting& setting, const QString& database, int connections,
+                            int transactionsEach) {
+    std::vector<std::unique_ptr<Libpq>> links;
+    for (int link = 0; link < connections; ++link)
+        links.push_back(std::make_unique<Libpq>(setting, database));
+    static const QString insert = QStringLiteral("insert into 应收款还款记录(类别,银行账户,日期,金额,说明,经手人) "
+                                                 "values ('账户间资金转移',?,?,?,'','参照')");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    std::vector<std::exception_ptr> failures{std::size_t(connections)};
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<std::thread> threads;
+    for (int link = 0; link < connections; ++link)
+        threads.emplace_back([&, link] {
+            Libpq& connection = *links[std::size_t(link)];
+            try {
+                for (int done = 0; done < transactionsEach; ++done) {
+                    connection.command("begin");
+                    connection.read(insert, {QStringLiteral("银行"), today, 100});
+                    connection.read(insert, {QStringLiteral("现金"), today, -100});
+                    connection.command("commit");
+                }
+            } catch (...) {
+                failures[std::size_t(link)] = std::current_exception();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return connections * transactionsEach / seconds;
+}
+
+double medianOf(std::vector<double> values) {
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+void measureSeats(const ServerSetting& setting, const store::ServerLocation& location) {
     constexpr int operationsEach = 1000;
-    // One seat and four in turn, a few times: a machine whose speed drifts meanwhile weighs on both alike.
-    constexpr int rounds = 3;
+    constexpr int transactionsEach = 1000;
+    // One and four in turn, a few times: a machine whose speed drifts meanwhile weighs on both alike.
+    constexpr int rounds = 5;
     std::vector<SeatsRun> ones;
     std::vector<SeatsRun> fours;
+    std::vector<double> aloneOnes;
+    std::vector<double> aloneFours;
     for (int round = 0; round < rounds; ++round) {
         ones.push_back(runSeats(location, 1, operationsEach));
+        aloneOnes.push_back(serverAlonePerSecond(setting, location.database, 1, transactionsEach));
         fours.push_back(runSeats(location, 4, operationsEach));
+        aloneFours.push_back(serverAlonePerSecond(setting, location.database, 4, transactionsEach));
     }
     const SeatsRun one = medianOf(ones);
     const SeatsRun four = medianOf(fours);
+    const double aloneOne = medianOf(aloneOnes);
+    const double aloneFour = medianOf(aloneFours);
     print(QStringLiteral("\nmixed operations (booking, transfer, entry, settlement, reversal, deletion), %1 each, "
                          "median of %2 runs taken in turn:")
               .arg(operationsEach)
@@ -761,6 +816,12 @@ void measureSeats(const store::ServerLocation& location) {
                   .arg(run.opsPerSecond, 0, 'f', 0)
                   .arg(run.p95Ms, 0, 'f', 1)
                   .arg(run.refused));
+    print(QStringLiteral("  the server by itself in the same rounds (a transfer's two journal rows per transaction, "
+                         "%1 each through libpq): 1 connection %2/s, 4 connections %3/s: %4x")
+              .arg(transactionsEach)
+              .arg(aloneOne, 0, 'f', 0)
+              .arg(aloneFour, 0, 'f', 0)
+              .arg(aloneFour / aloneOne, 0, 'f', 2));
     const double gain = four.opsPerSecond / one.opsPerSecond;
     print(
         QStringLiteral("  4 seats / 1 seat throughput: %1x (goal >= 1.5x: %2); 4 seats' p95 %3 ms (goal <= 50 ms: %4)")
@@ -866,7 +927,7 @@ int runAgainst(const ServerSetting& setting, int argc, char** argv) {
     }
     DM1.close();
     server = nullptr;
-    measureSeats(location);
+    measureSeats(setting, location);
 
     print(QStringLiteral("\n%1 %2 %3 %4  goal")
               .arg(QStringLiteral("on the server"), -40)

@@ -446,14 +446,9 @@ void Connection::release() {
     serverLink_.unprepare.clear();
     serverLink_.preparedForCommit.clear();
     if (depth_ > 0) {
-        if (!std::exchange(serverLink_.beginPending, false))
-            QSqlQuery(db_).exec(QStringLiteral("rollback"));
-        depth_ = 0;
-        afterCommit_.clear();
-        beforeCommit_.clear();
-        commitWitness_.reset();
-        withCommit_.clear();
-        changedInTransaction_ = false;
+        // The whole transaction goes, savepoints and all.
+        depth_ = 1;
+        rollbackTrans();
     }
     changeChannel_.clear();
     newsArrives_.reset();
@@ -607,12 +602,9 @@ void Connection::commitOutermost() {
 }
 
 void Connection::finishCommit() {
-    depth_ = 0;
-    commitWitness_.reset();
-    withCommit_.clear();
-    changedInTransaction_ = false;
     std::vector<std::function<void()>> steps;
     steps.swap(afterCommit_);
+    forgetTransaction();
     // The work is saved: a step after it that cannot read (a grid dropping its row while the server goes away)
     // must not make it look unsaved. The step's own list stays empty until it is read again.
     for (const auto& step : steps) {
@@ -621,6 +613,15 @@ void Connection::finishCommit() {
         } catch (const DbError&) {
         }
     }
+}
+
+void Connection::forgetTransaction() {
+    depth_ = 0;
+    afterCommit_.clear();
+    beforeCommit_.clear();
+    commitWitness_.reset();
+    withCommit_.clear();
+    changedInTransaction_ = false;
 }
 
 bool Connection::committedAfterAll(qint64 serverTransaction, const std::optional<ServerStatement>& witness) {
@@ -657,12 +658,7 @@ void Connection::rollbackTrans() {
         // The connection broke under the savepoint: the server has ended the whole transaction, and so does this
         // seat, so that no later statement takes itself to be inside it.
     }
-    depth_ = 0;
-    afterCommit_.clear();
-    beforeCommit_.clear();
-    commitWitness_.reset();
-    withCommit_.clear();
-    changedInTransaction_ = false;
+    forgetTransaction();
     // A transaction the server never heard of has nothing there to undo.
     if (!std::exchange(serverLink_.beginPending, false))
         QSqlQuery(db_).exec(QStringLiteral("rollback"));

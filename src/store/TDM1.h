@@ -182,6 +182,8 @@ private:
     void reconnectWhenLost();
     // The end of a commit: after-commit steps run.
     void finishCommit();
+    // Leaves the transaction behind on this side: no depth, no steps waiting, nothing to send with a commit.
+    void forgetTransaction();
     // Commits the outermost transaction, its before-commit steps done; throws when it did not commit.
     void commitOutermost();
     // Whether the server transaction whose commit lost its answer was committed all the same, told by its witness

@@ -15,8 +15,10 @@
 // divided by it. Beside the copy to the server: the server loading the same rows by itself with COPY into
 // the second database; should our copy fail, the figures after it run on that one. Beside the copy back:
 // SQLite loading the same rows, read through libpq, by itself. Beside the seats: the server by itself doing a
-// transfer's writes from one and from four connections of PostgreSQL's own client library, in the same rounds, so the
-// seats' gain can be read against what the machine gives the server alone. The goals are printed at the end.
+// transfer's writes from one and from four connections of PostgreSQL's own client library, in the same rounds, on
+// the same two accounts and on accounts of each connection's own, so the seats' gain can be read against what the
+// machine gives the server alone, and against what writers of one account's kept totals cost each other. The goals are
+// printed at the end.
 #include "BenchSupport.h"
 #include "LedgerGenerator.h"
 #include "funds/CashBook.h"
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <exception>
 #include <libpq-fe.h>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -743,10 +746,12 @@ SeatsRun medianOf(std::vector<SeatsRun> runs) {
 }
 
 // The server by itself: a transfer's two journal rows (the ledger's triggers keeping the accounts' totals) in a
-// transaction of their own, from threads with a connection each and nothing of the program in between. Returns
-// transactions per second.
+// transaction of their own, from threads with a connection each and nothing of the program in between; between the
+// same two accounts on every connection, as the seats' transfers go, or between two of each connection's own.
+// Returns transactions per second.
+enum class Accounts { Shared, OwnPerConnection };
 double serverAlonePerSecond(const ServerSetting& setting, const QString& database, int connections,
-                            int transactionsEach) {
+                            int transactionsEach, Accounts accounts) {
     std::vector<std::unique_ptr<Libpq>> links;
     for (int link = 0; link < connections; ++link)
         links.push_back(std::make_unique<Libpq>(setting, database));
@@ -760,11 +765,14 @@ double serverAlonePerSecond(const ServerSetting& setting, const QString& databas
     for (int link = 0; link < connections; ++link)
         threads.emplace_back([&, link] {
             Libpq& connection = *links[std::size_t(link)];
+            const QString own = accounts == Accounts::Shared ? QString() : QString::number(link);
+            const QString to = QStringLiteral("银行") + own;
+            const QString from = QStringLiteral("现金") + own;
             try {
                 for (int done = 0; done < transactionsEach; ++done) {
                     connection.command("begin");
-                    connection.read(insert, {QStringLiteral("银行"), today, 100});
-                    connection.read(insert, {QStringLiteral("现金"), today, -100});
+                    connection.read(insert, {to, today, 100});
+                    connection.read(insert, {from, today, -100});
                     connection.command("commit");
                 }
             } catch (...) {
@@ -793,18 +801,20 @@ void measureSeats(const ServerSetting& setting, const store::ServerLocation& loc
     constexpr int rounds = 5;
     std::vector<SeatsRun> ones;
     std::vector<SeatsRun> fours;
-    std::vector<double> aloneOnes;
-    std::vector<double> aloneFours;
+    // The server by itself, per kind of accounts: transactions per second from one connection and from four.
+    std::map<Accounts, std::pair<std::vector<double>, std::vector<double>>> alone;
     for (int round = 0; round < rounds; ++round) {
         ones.push_back(runSeats(location, 1, operationsEach));
-        aloneOnes.push_back(serverAlonePerSecond(setting, location.database, 1, transactionsEach));
+        for (const Accounts accounts : {Accounts::Shared, Accounts::OwnPerConnection})
+            alone[accounts].first.push_back(
+                serverAlonePerSecond(setting, location.database, 1, transactionsEach, accounts));
         fours.push_back(runSeats(location, 4, operationsEach));
-        aloneFours.push_back(serverAlonePerSecond(setting, location.database, 4, transactionsEach));
+        for (const Accounts accounts : {Accounts::Shared, Accounts::OwnPerConnection})
+            alone[accounts].second.push_back(
+                serverAlonePerSecond(setting, location.database, 4, transactionsEach, accounts));
     }
     const SeatsRun one = medianOf(ones);
     const SeatsRun four = medianOf(fours);
-    const double aloneOne = medianOf(aloneOnes);
-    const double aloneFour = medianOf(aloneFours);
     print(QStringLiteral("\nmixed operations (booking, transfer, entry, settlement, reversal, deletion), %1 each, "
                          "median of %2 runs taken in turn:")
               .arg(operationsEach)
@@ -816,12 +826,20 @@ void measureSeats(const ServerSetting& setting, const store::ServerLocation& loc
                   .arg(run.opsPerSecond, 0, 'f', 0)
                   .arg(run.p95Ms, 0, 'f', 1)
                   .arg(run.refused));
-    print(QStringLiteral("  the server by itself in the same rounds (a transfer's two journal rows per transaction, "
-                         "%1 each through libpq): 1 connection %2/s, 4 connections %3/s: %4x")
-              .arg(transactionsEach)
-              .arg(aloneOne, 0, 'f', 0)
-              .arg(aloneFour, 0, 'f', 0)
-              .arg(aloneFour / aloneOne, 0, 'f', 2));
+    print(QStringLiteral("  the server by itself in the same rounds, a transfer's two journal rows per transaction, "
+                         "%1 each through libpq:")
+              .arg(transactionsEach));
+    for (const auto& [accounts, name] :
+         {std::pair{Accounts::Shared, QStringLiteral("the same two accounts")},
+          std::pair{Accounts::OwnPerConnection, QStringLiteral("each connection its own two")}}) {
+        const double aloneOne = medianOf(alone[accounts].first);
+        const double aloneFour = medianOf(alone[accounts].second);
+        print(QStringLiteral("    %1: 1 connection %2/s, 4 connections %3/s: %4x")
+                  .arg(name, -28)
+                  .arg(aloneOne, 0, 'f', 0)
+                  .arg(aloneFour, 0, 'f', 0)
+                  .arg(aloneFour / aloneOne, 0, 'f', 2));
+    }
     const double gain = four.opsPerSecond / one.opsPerSecond;
     print(
         QStringLiteral("  4 seats / 1 seat throughput: %1x (goal >= 1.5x: %2); 4 seats' p95 %3 ms (goal <= 50 ms: %4)")

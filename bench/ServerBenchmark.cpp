@@ -730,21 +730,6 @@ SeatsRun runSeats(const store::ServerLocation& location, int seats, int operatio
     return run;
 }
 
-// The middle one of the runs by throughput, and by 95th percentile.
-SeatsRun medianOf(std::vector<SeatsRun> runs) {
-    const auto middle = runs.begin() + std::ptrdiff_t(runs.size() / 2);
-    SeatsRun median;
-    std::nth_element(runs.begin(), middle, runs.end(),
-                     [](const SeatsRun& a, const SeatsRun& b) { return a.opsPerSecond < b.opsPerSecond; });
-    median.opsPerSecond = middle->opsPerSecond;
-    std::nth_element(runs.begin(), middle, runs.end(),
-                     [](const SeatsRun& a, const SeatsRun& b) { return a.p95Ms < b.p95Ms; });
-    median.p95Ms = middle->p95Ms;
-    for (const SeatsRun& run : runs)
-        median.refused += run.refused;
-    return median;
-}
-
 // The server by itself: a transfer's two journal rows (the ledger's triggers keeping the accounts' totals) in a
 // transaction of their own, from threads with a connection each and nothing of the program in between; between the
 // same two accounts on every connection, as the seats' transfers go, or between two of each connection's own.
@@ -792,6 +777,21 @@ double medianOf(std::vector<double> values) {
     const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
+}
+
+// The middle one of the runs by throughput, and by 95th percentile.
+SeatsRun medianOf(const std::vector<SeatsRun>& runs) {
+    std::vector<double> throughputs;
+    std::vector<double> p95s;
+    SeatsRun median;
+    for (const SeatsRun& run : runs) {
+        throughputs.push_back(run.opsPerSecond);
+        p95s.push_back(run.p95Ms);
+        median.refused += run.refused;
+    }
+    median.opsPerSecond = medianOf(throughputs);
+    median.p95Ms = medianOf(p95s);
+    return median;
 }
 
 void measureSeats(const ServerSetting& setting, const store::ServerLocation& location) {

@@ -187,6 +187,17 @@ void requireDone(PGresult* answer, PGconn* connection) {
         throw databaseError(failure, Dialect::Postgres);
 }
 
+// Lets go of what is left of the statement last sent, read or not.
+void discardAnswers(PGconn* connection) {
+    while (PGresult* rest = PQgetResult(connection))
+        PQclear(rest);
+}
+
+// A new name for a statement prepared on the server: unique on the connection.
+QByteArray nextStatementName(ServerLink& link) {
+    return "qandrel_" + QByteArray::number(++link.statementsNamed);
+}
+
 QSqlError noConnection() {
     return QSqlError(QStringLiteral("QPSQL"), QStringLiteral("no connection to the server"),
                      QSqlError::ConnectionError);
@@ -226,8 +237,7 @@ PGconn* startStatement(ServerLink& link, bool carriesBegin = false) {
     PGconn* const connection = serverHandle(link.db);
     if (!connection)
         return nullptr;
-    while (PGresult* rest = PQgetResult(connection))
-        PQclear(rest);
+    discardAnswers(connection);
     if (!link.unprepare.isEmpty()) {
         PQclear(PQexec(connection, link.unprepare.join(';').constData()));
         link.unprepare.clear();
@@ -264,8 +274,7 @@ public:
         // A statement let go of before its end is read to it now, not when the next one is sent: news waiting
         // behind its answer would wait with it.
         if (connection && reading_ && sentAs_ == link_.statementsSent) {
-            while (PGresult* rest = PQgetResult(connection))
-                PQclear(rest);
+            discardAnswers(connection);
             passOnNews(link_, connection);
         }
         if (name_.isEmpty() || link_.closing || connection != preparedOn_)
@@ -403,7 +412,7 @@ public:
 
 private:
     void prepare(PGconn* connection, int valueCount) {
-        const QByteArray name = "qandrel_" + QByteArray::number(++link_.statementsNamed);
+        const QByteArray name = nextStatementName(link_);
         requireDone(
             PQprepare(connection, name.constData(), numberedPlaceholders(sql_).constData(), valueCount, nullptr),
             connection);
@@ -569,7 +578,7 @@ OneTripCommit commitInOneTrip(ServerLink& link, const std::vector<ServerStatemen
     for (const ServerStatement& statement : statements) {
         auto name = link.preparedForCommit.find(statement.sql);
         if (name == link.preparedForCommit.end()) {
-            const QByteArray newName = "qandrel_" + QByteArray::number(++link.statementsNamed);
+            const QByteArray newName = nextStatementName(link);
             sent =
                 sent && PQsendPrepare(connection, newName.constData(), numberedPlaceholders(statement.sql).constData(),
                                       int(statement.bindings.size()), nullptr);

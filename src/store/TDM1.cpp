@@ -561,8 +561,8 @@ void Connection::commitOutermost() {
         std::vector<ServerStatement> statements = std::exchange(withCommit_, {});
         // The news for the other seats goes out with the commit and not at all when it fails; the server's number of
         // this transaction is to ask after it when the connection breaks during the commit.
-        const bool due = !toldOthers_.isValid() || toldOthers_.elapsed() >= newsIntervalMs;
-        const bool tell = (changedInTransaction_ || newsOwed_.isActive()) && due && !changeChannel_.isEmpty();
+        const bool news = (changedInTransaction_ || newsOwed_.isActive()) && !changeChannel_.isEmpty();
+        const bool tell = news && (!toldOthers_.isValid() || toldOthers_.elapsed() >= newsIntervalMs);
         if (tell)
             statements.push_back({QStringLiteral("select txid_current(), pg_notify(?, '')"), {changeChannel_}});
         else if (changedInTransaction_)
@@ -574,7 +574,7 @@ void Connection::commitOutermost() {
         if (!reason.isValid() && tell) {
             toldOthers_.start();
             newsOwed_.stop();
-        } else if (!reason.isValid() && changedInTransaction_ && !newsOwed_.isActive()) {
+        } else if (!reason.isValid() && news && !newsOwed_.isActive()) {
             newsOwed_.start(newsIntervalMs - int(toldOthers_.elapsed()));
         }
     } else {

@@ -31,6 +31,15 @@ protected:
                                          .number("amount", QString::fromLatin1(amount)));
         return sqlRows("select max(编号) from 应收款").value(0).value(0).toLongLong();
     }
+    // After 甲公司's entry was saved and 乙公司's was not: nothing of the second is left, in the entries nor in the
+    // log, and the next operation goes on from the committed head.
+    void expectOnlyTheFirstEntryKeptAndTheChainGoingOn() {
+        EXPECT_EQ(column("select 商家 from 应收款"), QStringList{"甲公司"});
+        EXPECT_EQ(column("select 商家 from 操作日志"), QStringList{"甲公司"});
+        addEntry("2026-03-03", "丙公司", "3");
+        EXPECT_EQ(column("select 序号 || 商家 from 操作日志 order by 序号"), (QStringList{"1甲公司", "2丙公司"}));
+        EXPECT_EQ(store::checkChain(ledger()).problem, "");
+    }
 };
 
 // Every kind of write leaves one row per changed row, with the values before and after in column order, amounts
@@ -76,12 +85,7 @@ TEST_F(OperationLog, RowsGoWithAFailedTransaction) {
         throw std::runtime_error("after the change");
     }),
                  std::runtime_error);
-    EXPECT_EQ(column("select 商家 from 应收款"), QStringList{"甲公司"});
-    EXPECT_EQ(column("select 商家 from 操作日志"), QStringList{"甲公司"});
-    // The next operation goes on from the committed head.
-    addEntry("2026-03-03", "丙公司", "3");
-    EXPECT_EQ(column("select 序号 || 商家 from 操作日志 order by 序号"), (QStringList{"1甲公司", "2丙公司"}));
-    EXPECT_EQ(store::checkChain(ledger()).problem, "");
+    expectOnlyTheFirstEntryKeptAndTheChainGoingOn();
 }
 
 // The log's rows go to the ledger last, with the commit: when they cannot be written, the operation is not saved
@@ -93,11 +97,7 @@ TEST_F(OperationLog, AnOperationWhoseLogRowsCannotBeWrittenIsNotSaved) {
                 : "create trigger 不收乙公司 before insert on 操作日志 when new.商家 = '乙公司' begin select "
                   "raise(abort, 'refused'); end");
     EXPECT_THROW(addEntry("2026-03-02", "乙公司", "2"), store::DbError);
-    EXPECT_EQ(column("select 商家 from 应收款"), QStringList{"甲公司"});
-    EXPECT_EQ(column("select 商家 from 操作日志"), QStringList{"甲公司"});
-    addEntry("2026-03-03", "丙公司", "3");
-    EXPECT_EQ(column("select 序号 || 商家 from 操作日志 order by 序号"), (QStringList{"1甲公司", "2丙公司"}));
-    EXPECT_EQ(store::checkChain(ledger()).problem, "");
+    expectOnlyTheFirstEntryKeptAndTheChainGoingOn();
 }
 
 // A head row removed outside the program is put back by the next operation, once, from the log's last row.

@@ -598,14 +598,20 @@ OneTripCommit commitInOneTrip(ServerLink& link, const std::vector<ServerStatemen
     // Every answer up to the end of the pipeline is read, or the connection could not be used again.
     std::size_t answered = 0;
     QString firstRow;
+    bool answerEnded = false;
     for (bool synced = !sent; !synced;) {
         PGresult* const result = PQgetResult(connection);
         if (!result) {
-            // The end of one answer; a broken connection has no more to give.
-            if (PQstatus(connection) == CONNECTION_BAD)
+            // The end of one answer. A broken connection has no more to give; nor has one that ends an answer twice
+            // in a row, as libpq does when the server went away part-way through (still calling it connected).
+            if (PQstatus(connection) == CONNECTION_BAD || std::exchange(answerEnded, true)) {
+                if (!outcome.error.isValid())
+                    outcome.error = noConnection();
                 break;
+            }
             continue;
         }
+        answerEnded = false;
         const ExecStatusType status = PQresultStatus(result);
         if (status == PGRES_PIPELINE_SYNC) {
             synced = true;

@@ -37,23 +37,34 @@ endfunction()
 
 # One GoogleTest executable per tested folder, run by ctest on the offscreen platform. With SERVER its tests
 # run a second time ("<name>.server.", label "server", argument --qandrel-ledger=server) on a server ledger of
-# the test server that QANDREL_TEST_SERVER names.
+# the test server that QANDREL_TEST_SERVER names. Each run is split into a few shards, each one process running its
+# share of the tests (GoogleTest's own sharding): starting a process per test cost more than most tests.
+set(QANDREL_TEST_SHARDS 3 CACHE STRING "Processes each test suite's run is split into")
 function(qandrel_test_suite name)
     cmake_parse_arguments(ARG "SERVER" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE qandrel_testsupport ${ARG_LINKS})
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        TEST_PREFIX "${name}."
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-                   TIMEOUT 300)
+    set(environment "QT_QPA_PLATFORM=offscreen" "QANDREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+    set(kinds file)
     if(ARG_SERVER)
-        gtest_discover_tests(${name}
-            DISCOVERY_MODE PRE_TEST
-            TEST_PREFIX "${name}.server."
-            DISCOVERY_TIMEOUT 60
-            EXTRA_ARGS --qandrel-ledger=server
-            PROPERTIES LABELS server TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        list(APPEND kinds server)
     endif()
+    math(EXPR last_shard "${QANDREL_TEST_SHARDS} - 1")
+    foreach(kind IN LISTS kinds)
+        set(prefix ${name})
+        set(arguments --gtest_brief=1)
+        set(labels ${name})
+        if(kind STREQUAL "server")
+            set(prefix ${name}.server)
+            list(APPEND arguments --qandrel-ledger=server)
+            list(APPEND labels server)
+        endif()
+        foreach(shard RANGE ${last_shard})
+            add_test(NAME ${prefix}.shard${shard} COMMAND ${name} ${arguments})
+            set_tests_properties(${prefix}.shard${shard} PROPERTIES
+                LABELS "${labels}" TIMEOUT 1200
+                ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${QANDREL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+        endforeach()
+    endforeach()
 endfunction()

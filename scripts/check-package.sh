@@ -53,10 +53,12 @@ diff -u "$expected" "$scratch/actual" || fail "the package's files differ from t
 members=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort | tr '\n' ' ')
 [ "$members" = "control md5sums " ] || fail "unexpected control members: $members"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6sql6-sqlite libqt6sql6-psql libqt6widgets6 libqt6charts6 libsqlite3-0 libsodium23 libfreexl1 libzip4 zlib1g \
+for package in libpq5 libqt6widgets6 libqt6charts6 libsqlite3-0 libsodium23 libfreexl1 libzip4 zlib1g \
     fonts-arphic-uming fonts-arphic-ukai; do
     [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
 done
+# The program drives SQLite and libpq itself: Qt's SQL module and its drivers are not needed.
+[[ $depends != *libqt6sql6* ]] || fail "Depends names Qt's SQL module: $depends"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"

@@ -7,6 +7,7 @@
 #include "store/LedgerCopy.h"
 #include "store/OperationLog.h"
 #include "store/ProgramFolder.h"
+#include "store/FileConnection.h"
 #include "store/Schema.h"
 #include "store/TDM1.h"
 
@@ -16,9 +17,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -252,36 +250,27 @@ struct LedgerSchema {
 
 const LedgerSchema& ledgerSchema() {
     static const LedgerSchema schema = [] {
-        const QString name = QStringLiteral("maintenance-schema");
         LedgerSchema result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            if (db.open()) {
-                store::Schema::create(db);
-                for (const QString& table : store::Schema::tableNames()) {
-                    const QSqlRecord record = db.record(table);
-                    for (int i = 0; i < record.count(); ++i)
-                        result.columns[table] << record.fieldName(i);
-                }
-                QSqlQuery objects(db);
-                objects.exec(QStringLiteral("select type, name, sql from sqlite_master where sql is not null"));
-                while (objects.next()) {
-                    const QString type = objects.value(0).toString();
-                    const QString sql = objects.value(2).toString();
-                    if (type == QStringLiteral("table")) {
-                        result.tables.insert(objects.value(1).toString(), comparable(sql));
-                    } else if (type == QStringLiteral("index")) {
-                        result.indexes.insert(objects.value(1).toString(), comparable(sql));
-                        result.indexStatements.insert(objects.value(1).toString(), sql);
-                    } else if (type == QStringLiteral("trigger")) {
-                        result.triggers.insert(objects.value(1).toString(), comparable(sql));
-                    }
-                }
+        for (const QString& table : store::Schema::tableNames())
+            result.columns[table] = store::Schema::columnsOf(table);
+        store::FileConnection db;
+        db.open(QStringLiteral(":memory:"), store::FileConnection::Mode::Create, 0);
+        store::Schema::create(db);
+        const QList<QStringList> objects =
+            records(db.handle(), QStringLiteral("select type, name, sql from sqlite_master where sql is not null"),
+                    QStringLiteral("无法读取账本结构"));
+        for (const QStringList& object : objects) {
+            const QString& type = object[0];
+            const QString& sql = object[2];
+            if (type == QStringLiteral("table")) {
+                result.tables.insert(object[1], comparable(sql));
+            } else if (type == QStringLiteral("index")) {
+                result.indexes.insert(object[1], comparable(sql));
+                result.indexStatements.insert(object[1], sql);
+            } else if (type == QStringLiteral("trigger")) {
+                result.triggers.insert(object[1], comparable(sql));
             }
-            db.close();
         }
-        QSqlDatabase::removeDatabase(name);
         return result;
     }();
     return schema;

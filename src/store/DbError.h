@@ -20,11 +20,20 @@ public:
     explicit DbError(const QString& message, Cause cause = Cause::Other)
         : UserError(message)
         , cause_(cause) {}
+    // A failure as the engine reported it: its result code (-1 when none) and its own text, before explaining.
+    DbError(const QString& message, int engineCode, const QString& engineText)
+        : UserError(message)
+        , engineCode_(engineCode)
+        , engineText_(engineText) {}
     bool isConflict() const { return cause_ == Cause::Conflict; }
     bool isConnectionLost() const { return cause_ == Cause::ConnectionLost; }
+    int engineCode() const { return engineCode_; }
+    const QString& engineText() const { return engineText_; }
 
 private:
     Cause cause_ = Cause::Other;
+    int engineCode_ = -1;
+    QString engineText_;
 };
 
 // The row a command was about to change is no longer in the ledger (another program on the same file removed

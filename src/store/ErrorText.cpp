@@ -1,6 +1,5 @@
 #include "store/ErrorText.h"
 
-#include <QSqlError>
 #include <sqlite3.h>
 
 namespace store {
@@ -41,7 +40,9 @@ FailureCause causeOf(int sqliteCode, const QString& text) {
     return FailureCause::Other;
 }
 
-FailureCause serverCauseOf(const QString& sqlState, const QString& text) {
+FailureCause serverCauseOf(const QString& sqlState, bool connectionBroken) {
+    if (connectionBroken)
+        return FailureCause::ConnectionLost;
     const QString errorClass = sqlState.left(2);
     if (sqlState == QLatin1String("53100"))
         return FailureCause::DiskFull;
@@ -58,12 +59,6 @@ FailureCause serverCauseOf(const QString& sqlState, const QString& text) {
     // 08: the connection; 57P01-03: the server shutting down or not yet up.
     if (errorClass == QLatin1String("08") || sqlState.startsWith(QLatin1String("57P")))
         return FailureCause::ConnectionLost;
-    // The driver reports a broken connection without a code.
-    const char* const lost[] = {"server closed the connection", "no connection to the server", "terminating connection",
-                                "could not connect", "connection to server"};
-    for (const char* known : lost)
-        if (text.contains(QLatin1String(known), Qt::CaseInsensitive))
-            return FailureCause::ConnectionLost;
     return FailureCause::Other;
 }
 
@@ -105,29 +100,25 @@ QString explainedText(int sqliteCode, const QString& text) {
 
 QString explainedText(FailureCause cause, const QString& text) {
     const QString explanation = explanationOf(cause);
-    if (explanation.isEmpty())
-        return text;
+    if (explanation.isEmpty() || text.trimmed().isEmpty())
+        return explanation.isEmpty() ? text : explanation;
     return explanation + QStringLiteral("\n\n原始信息：") + text;
 }
 
-DbError databaseError(const QSqlError& error, Dialect dialect) {
-    if (dialect == Dialect::Postgres) {
-        // A failure without a word from the server: the driver had already closed the broken connection.
-        const FailureCause cause = error.text().trimmed().isEmpty()
-                                       ? FailureCause::ConnectionLost
-                                       : serverCauseOf(error.nativeErrorCode(), error.text());
-        const auto recovery = cause == FailureCause::Conflict         ? DbError::Cause::Conflict
-                              : cause == FailureCause::ConnectionLost ? DbError::Cause::ConnectionLost
-                                                                      : DbError::Cause::Other;
-        return DbError(explainedText(cause, error.text()), recovery);
-    }
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return DbError(explainedText(ok ? code : -1, error.text()));
+DbError serverDatabaseError(const QString& sqlState, const QString& text, bool connectionBroken) {
+    const FailureCause cause = serverCauseOf(sqlState, connectionBroken);
+    const auto recovery = cause == FailureCause::Conflict         ? DbError::Cause::Conflict
+                          : cause == FailureCause::ConnectionLost ? DbError::Cause::ConnectionLost
+                                                                  : DbError::Cause::Other;
+    return DbError(explainedText(cause, text), recovery);
+}
+
+DbError databaseError(int sqliteCode, const QString& text) {
+    return DbError(explainedText(sqliteCode, text), sqliteCode, text);
 }
 
 DbError databaseError(sqlite3* db) {
-    return DbError(explainedText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))));
+    return databaseError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace store

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "store/DbError.h"
-#include "store/Dialect.h"
 
 #include <QString>
 
-class QSqlError;
 struct sqlite3;
 
 namespace store {
@@ -27,8 +25,9 @@ enum class FailureCause {
 // The cause of an embedded ledger's failure, from SQLite's result code (primary or extended; -1 when unknown)
 // and, failing that, from its message.
 FailureCause causeOf(int sqliteCode, const QString& text);
-// The cause of a server ledger's failure, from its five-character SQLSTATE code and, failing that, its text.
-FailureCause serverCauseOf(const QString& sqlState, const QString& text);
+// The cause of a server ledger's failure, from its five-character SQLSTATE code. A lost connection often comes
+// without one (libpq over TLS says "SSL SYSCALL error"): it is told by the connection's state, never by words.
+FailureCause serverCauseOf(const QString& sqlState, bool connectionBroken);
 
 // What happened and what to do, in Chinese; empty for FailureCause::Other.
 QString explanationOf(FailureCause cause);
@@ -39,7 +38,8 @@ QString explainedText(FailureCause cause, const QString& text);
 QString explainedText(int sqliteCode, const QString& text);
 
 // A DbError for a failed statement or call, its message explained as above.
-DbError databaseError(const QSqlError& error, Dialect dialect = Dialect::Sqlite);
 DbError databaseError(sqlite3* db);
+DbError databaseError(int sqliteCode, const QString& text);
+DbError serverDatabaseError(const QString& sqlState, const QString& text, bool connectionBroken);
 
 } // namespace store

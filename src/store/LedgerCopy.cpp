@@ -49,7 +49,7 @@ void copyLedger(Connection& from, Connection& to) {
                 to.run(Statement(QStringLiteral("delete from ") + table));
                 const auto source =
                     from.prepare(QStringLiteral("select %1 from \"%2\"").arg(quotedList(columns), table));
-                source->run({});
+                source->stream({});
                 const auto target = to.prepare(
                     QStringLiteral("insert into \"%1\" (%2) values (%3)")
                         .arg(table, quotedList(columns), QStringList(columns.size(), QStringLiteral("?")).join(u',')));
@@ -88,22 +88,9 @@ void copyLedgerToEmptyServer(Connection& from, const ServerLocation& server) {
     if (Connection::inspectServer(server) != ServerContent::Empty)
         throw DbError(QStringLiteral("账务服务器 %1 上的数据库不是空的。为免覆盖其中的数据，只能复制到空的数据库。")
                           .arg(server.describe()));
+    // The tables and the copied rows commit together: a copy cut off leaves the database as empty as it was.
     Connection target;
-    target.openServer(server, true);
-    try {
-        copyLedger(from, target);
-    } catch (...) {
-        // Only the tables this copy made: the database was empty before.
-        try {
-            target.transaction([&] {
-                for (const QString& sql : Schema::serverSchemaDropped())
-                    target.run(Statement(sql));
-            });
-        } catch (const DbError&) {
-            // The copy's own failure is what the user must read.
-        }
-        throw;
-    }
+    target.openServer(server, true, [&] { copyLedger(from, target); });
 }
 
 } // namespace store

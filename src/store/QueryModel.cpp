@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace store {
@@ -345,20 +346,34 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
     };
 
     if (!sortedRowids_.empty()) {
-        // The engine narrows this to one lookup by the key.
-        const auto lookup = connection_.prepare(QStringLiteral("select * from (%1) as qandrel_rows where %2 = ?")
-                                                    .arg(shape_.unorderedRowidSql, quoted(rowidColumn)));
+        // The page's rows by their keys in one statement (one trip to a server); always as many keys as a page holds,
+        // the last page's repeated, so the statement is prepared once.
+        QStringList places;
+        for (int i = 0; i < rowsPerPage; ++i)
+            places << QStringLiteral("?");
+        Cursor& lookup = connection_.prepareKept(QStringLiteral("select * from (%1) as qandrel_rows where %2 in (%3)")
+                                                     .arg(shape_.unorderedRowidSql, quoted(rowidColumn),
+                                                          places.join(u',')));
+        QVariantList bindings = shape_.bindings;
+        for (int i = 0; i < rowsPerPage; ++i)
+            bindings << qlonglong(sortedRowids_[std::size_t(first + std::min(i, count - 1))]);
+        lookup.run(bindings);
+        std::unordered_map<qint64, std::vector<QVariant>> found;
+        while (lookup.next()) {
+            std::vector<QVariant>& cells = found[lookup.integer(0)];
+            for (int c = 0; c < fieldCount; ++c)
+                cells.push_back(lookup.value(c + offset, money[std::size_t(c)]));
+        }
         for (int row = first; row < first + count; ++row) {
-            QVariantList bindings = shape_.bindings;
-            bindings << qlonglong(sortedRowids_[std::size_t(row)]);
-            lookup->run(bindings);
-            if (lookup->next()) {
-                readRow(*lookup);
-            } else { // deleted behind our back: an empty row keeps the positions right
-                page.rowids.push_back(sortedRowids_[std::size_t(row)]);
+            const qint64 key = sortedRowids_[std::size_t(row)];
+            page.rowids.push_back(key);
+            const auto cells = found.find(key);
+            // A row deleted behind our back: an empty row keeps the positions right.
+            if (cells == found.end())
                 page.cells.insert(page.cells.end(), std::size_t(fieldCount), QVariant());
-                ++page.rows;
-            }
+            else
+                page.cells.insert(page.cells.end(), cells->second.begin(), cells->second.end());
+            ++page.rows;
         }
         return page;
     }
@@ -545,7 +560,7 @@ void QueryModel::forEachBatch(const QList<int>& fields, const std::function<void
     const std::vector<bool> money = moneyColumns();
     // Values written since the sort need their keys too, or their rows would come first.
     addMissingSortKeys();
-    const auto rows = connection_.run(orderedSql(), shape_.bindings);
+    const auto rows = connection_.stream(orderedSql(), shape_.bindings);
     auto emptyBatch = [&] { return PackedRows(int(fields.size())); };
     PackedRows batch = emptyBatch();
     while (rows->next()) {

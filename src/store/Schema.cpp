@@ -1,12 +1,10 @@
 #include "store/Schema.h"
 
 #include "store/DbError.h"
-#include "store/ErrorText.h"
+#include "store/FileConnection.h"
 #include "store/JetSql.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 
 namespace store::Schema {
@@ -334,29 +332,6 @@ QString tableStatement(const Table& table, Dialect dialect) {
     return JetSql::toDialect(QStringLiteral("%1 %2 (%3)").arg(create, QString::fromUtf8(table.name), columns), dialect);
 }
 
-void run(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        throw databaseError(query.lastError());
-}
-
-// Runs `work` in one transaction of the embedded database.
-void inTransaction(QSqlDatabase& db, const std::function<void()>& work) {
-    if (!db.transaction())
-        throw databaseError(db.lastError());
-    try {
-        work();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit()) {
-        const DbError reason = databaseError(db.lastError());
-        db.rollback();
-        throw reason;
-    }
-}
-
 } // namespace
 
 QStringList keptTotalsSuspended(Dialect dialect) {
@@ -453,40 +428,34 @@ void migrate(Dialect dialect, int fromVersion, const std::function<void(const QS
     }
 }
 
-void create(QSqlDatabase& db) {
-    inTransaction(db, [&] {
-        migrate(Dialect::Sqlite, 0, [&](const QString& sql) { run(db, sql); });
-        run(db, QStringLiteral("pragma application_id = %1").arg(applicationId));
-        run(db, QStringLiteral("pragma user_version = %1").arg(userVersion));
+void create(FileConnection& db) {
+    db.transaction([&] {
+        migrate(Dialect::Sqlite, 0, [&](const QString& sql) { db.execute(sql); });
+        db.execute(QStringLiteral("pragma application_id = %1").arg(applicationId));
+        db.execute(QStringLiteral("pragma user_version = %1").arg(userVersion));
     });
 }
 
-void upgrade(QSqlDatabase& db) {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("pragma user_version")) || !query.next())
-        throw databaseError(query.lastError());
-    const int version = query.value(0).toInt();
-    query.finish();
+void upgrade(FileConnection& db) {
+    const int version = db.value(QStringLiteral("pragma user_version")).toInt();
     if (version >= userVersion)
         return;
-    inTransaction(db, [&] {
+    db.transaction([&] {
         // A file with the ledger's tables is at least at the first version, whatever it says.
-        migrate(Dialect::Sqlite, std::max(version, 1), [&](const QString& sql) { run(db, sql); });
-        run(db, QStringLiteral("pragma user_version = %1").arg(userVersion));
+        migrate(Dialect::Sqlite, std::max(version, 1), [&](const QString& sql) { db.execute(sql); });
+        db.execute(QStringLiteral("pragma user_version = %1").arg(userVersion));
     });
 }
 
-bool isLedger(QSqlDatabase& db) {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("pragma application_id")) || !query.next() ||
-        query.value(0).toInt() != applicationId)
+bool isLedger(FileConnection& db) {
+    if (db.value(QStringLiteral("pragma application_id")).toInt() != applicationId)
         return false;
     // The first version's tables: later ones come with the upgrade that follows.
     QStringList missing = tableNames(1);
-    if (!query.exec(QStringLiteral("select name from sqlite_master where type='table'")))
-        return false;
-    while (query.next())
-        missing.removeAll(query.value(0).toString());
+    const auto tables = db.prepare(QStringLiteral("select name from sqlite_master where type='table'"));
+    tables->run({});
+    while (tables->next())
+        missing.removeAll(tables->value(0, false).toString());
     return missing.isEmpty();
 }
 

@@ -2,9 +2,12 @@
 
 #include "store/Dialect.h"
 
-#include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
+
+namespace store {
+class FileConnection;
+}
 
 namespace store::Schema {
 
@@ -26,12 +29,12 @@ QStringList columnsOf(const QString& table);
 void migrate(Dialect dialect, int fromVersion, const std::function<void(const QString& sql)>& execute);
 
 // Creates the tables, indexes and seed rows in a new, empty embedded database and marks it.
-void create(QSqlDatabase& db);
+void create(FileConnection& db);
 // True when the open embedded database carries the ledger mark and the first version's nine tables.
-bool isLedger(QSqlDatabase& db);
+bool isLedger(FileConnection& db);
 // Brings an embedded ledger of an older user_version up to this one in one transaction; a ledger that is up
 // to date is left untouched.
-void upgrade(QSqlDatabase& db);
+void upgrade(FileConnection& db);
 
 // Each account's row count and amount sum per day of the journal, and per account, kept exact by triggers on the
 // journal. Rows with an empty or missing account or date are counted under ''.

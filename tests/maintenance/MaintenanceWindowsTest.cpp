@@ -149,38 +149,30 @@ TEST_F(Maintenance, PromptSwitchedOffStillBacksUpAndTheLaterExitOfADayWins) {
     EXPECT_EQ(merchants(exitBackupFile()), QStringLiteral("早,晚"));
 }
 
-TEST_F(Maintenance, AFailedExitBackupSaysWhyAndStillOffersACopyElsewhere) {
+// A failed exit backup says why and offers a copy elsewhere instead of the prompt, which would say a backup was made.
+TEST_F(Maintenance, AFailedExitBackupSaysWhyAndOffersACopyElsewhere) {
     // A file where the backup folder belongs: the folder cannot be made.
     writeBytes(path(QStringLiteral("backup")), "x");
-    struct Case {
-        const char* prompt;
-        bool promptShown;
-    };
-    for (const Case& c : {Case{"是", true}, Case{"否", false}}) {
-        SCOPED_TRACE(c.prompt);
-        settings::writeSetting(settings::key::backupPrompt, QString::fromUtf8(c.prompt));
+    settings::writeSetting(settings::key::backupPrompt, QStringLiteral("是"));
+    for (const bool copyElsewhere : {true, false}) {
+        SCOPED_TRACE(copyElsewhere);
         dialogs->clear();
         QFile::remove(path(QStringLiteral("elsewhere.bak")));
-        if (c.promptShown) {
-            dialogs->onModal(QStringLiteral("Tbeifentishi"), [this](QDialog& window) {
-                EXPECT_EQ(dialogs->shown.size(), 1) << "the failure is told before the prompt";
-                window.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
-            });
+        dialogs->answer({copyElsewhere});
+        if (copyElsewhere)
             dialogs->nextFile(ui::FileDialogResult{path(QStringLiteral("elsewhere")), 1});
-        }
         maintenance::exitBackup();
         ASSERT_FALSE(dialogs->shown.isEmpty());
         const Shown failed = dialogs->shown.first();
         EXPECT_TRUE(failed.text.startsWith(QStringLiteral("退出前的自动备份没有完成！\n")))
             << failed.text.toStdString();
         EXPECT_TRUE(failed.text.contains(QStringLiteral("不存在"))) << failed.text.toStdString();
+        EXPECT_TRUE(failed.text.endsWith(QStringLiteral("是否现在把数据备份到其他位置？")));
         EXPECT_EQ(failed.caption, QStringLiteral("错误"));
-        EXPECT_EQ(failed.icon, ui::Icon::Error);
-        // Through the prompt the copy is made elsewhere.
-        EXPECT_EQ(dialogs->modalWindows, c.promptShown ? QStringList{"Tbeifentishi"} : QStringList{});
-        EXPECT_EQ(dialogs->texts().mid(1), c.promptShown ? QStringList{backupDone} : QStringList{});
-        EXPECT_EQ(QFile::exists(path(QStringLiteral("elsewhere.bak"))), c.promptShown);
-        if (c.promptShown) {
+        EXPECT_EQ(dialogs->modalWindows, QStringList{});
+        EXPECT_EQ(dialogs->texts().mid(1), copyElsewhere ? QStringList{backupDone} : QStringList{});
+        EXPECT_EQ(QFile::exists(path(QStringLiteral("elsewhere.bak"))), copyElsewhere);
+        if (copyElsewhere) {
             EXPECT_EQ(maintenance::checkLedgerFile(path(QStringLiteral("elsewhere.bak"))).outcome, Outcome::Sound);
         }
     }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using store::DM1;
@@ -102,6 +103,38 @@ TEST_F(GridExporterTest, RowsFollowTheGridsSortAndTheChosenEntryIsRemembered) {
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[1][2], QStringLiteral("商家甲"));
     EXPECT_EQ(rows[2][2], QStringLiteral("商家乙"));
+}
+
+// Another seat commits while a list is exported, and the open lists hear of it while the export reads: the export
+// still writes every row, and the list follows the other seat's change once the export has ended.
+TEST_F(GridExporterTest, AnExportReadsEveryRowWhileAnotherSeatCommits) {
+    if (!testing_support::onServer())
+        GTEST_SKIP() << "other seats share a server ledger";
+    testing_support::addReceivables(2999);
+    DM1.ADOQuery8.requery();
+    ASSERT_EQ(DM1.ADOQuery8.rowCount(), 3001);
+    store::Connection otherSeat;
+    otherSeat.openServer(testing_support::testServer());
+    output::ProgressWindow::setShowAfter(std::chrono::milliseconds(0));
+    bool committed = false;
+    QTimer::singleShot(0, [&] {
+        otherSeat.transaction([&] {
+            otherSeat.run(Statement("insert into 应收款 (分店,日期,商家,金额) values ('总店','2026-03-06','商家丙',10000)"));
+        });
+        committed = true;
+        QTest::qWait(400); // long enough for the news to come and the lists to want to read it
+    });
+    choose(QStringLiteral("应收款.csv"), 2);
+    exporter.run(grid, QStringLiteral("应收款"));
+    output::ProgressWindow::setShowAfter(std::chrono::milliseconds(500));
+
+    ASSERT_TRUE(committed);
+    expectSuccessOnly();
+    const QList<QStringList> rows =
+        testing_support::asText(testing_support::readDelimited(path(QStringLiteral("应收款.csv")), u','));
+    ASSERT_EQ(rows.size(), 1 + 3001 + 1); // the titles, every row and the footer
+    EXPECT_EQ(rows.last()[1], QStringLiteral("3001"));
+    QTRY_COMPARE(DM1.ADOQuery8.rowCount(), 3002);
 }
 
 TEST_F(GridExporterTest, CancelledDialogWritesNothing) {

@@ -1,10 +1,10 @@
+#include "OwnServer.h"
 #include "TestSupport.h"
 #include "ledger/Settlement.h"
 #include "store/Schema.h"
 #include "store/TDM1.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <map>
@@ -12,39 +12,6 @@
 using store::Statement;
 
 namespace {
-
-// A server of the test's own, so that it can be stopped without warning in the middle of the seats' work.
-class OwnServer {
-public:
-    OwnServer() {
-        folder_.setAutoRemove(false);
-        location_.host = folder_.path();
-        location_.port = 55490;
-        location_.database = QStringLiteral("postgres");
-        location_.user = QStringLiteral("qandrel");
-        location_.seatName = QStringLiteral("检查");
-        script({QStringLiteral("start"), folder_.path(), QString::number(location_.port)});
-    }
-    ~OwnServer() { script({QStringLiteral("stop"), folder_.path()}); }
-    OwnServer(const OwnServer&) = delete;
-    OwnServer& operator=(const OwnServer&) = delete;
-
-    const store::ServerLocation& location() const { return location_; }
-    // As a power cut would: no time for the server to finish anything.
-    void stopAtOnce() { script({QStringLiteral("crash"), folder_.path()}); }
-    void startAgain() { script({QStringLiteral("resume"), folder_.path(), QString::number(location_.port)}); }
-
-private:
-    static void script(const QStringList& arguments) {
-        QProcess process;
-        process.start(QStringLiteral("bash"), QStringList{QStringLiteral(TEST_SERVER_SCRIPT)} + arguments);
-        ASSERT_TRUE(process.waitForFinished(60000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    }
-
-    QTemporaryDir folder_{QStringLiteral("/tmp/qandrel-seats-XXXXXX")};
-    store::ServerLocation location_;
-};
 
 // What the seats said they did, counted.
 struct Outcomes {
@@ -86,7 +53,7 @@ protected:
             GTEST_SKIP() << "seats of a server ledger";
         // The ledger in the own server's database itself, not in a schema of the shared test server's kind.
         qunsetenv("PGOPTIONS");
-        server = std::make_unique<OwnServer>();
+        server = std::make_unique<testing_support::OwnServer>(55490);
         checker.openServer(server->location(), true);
         checker.transaction([&] {
             for (const char* sql :
@@ -118,7 +85,7 @@ protected:
         }
     }
 
-    std::unique_ptr<OwnServer> server;
+    std::unique_ptr<testing_support::OwnServer> server;
     store::Connection checker;
 };
 

@@ -49,6 +49,39 @@ TEST_F(Connection, InnerTransactionsAreSavepointsOfTheOuterOne) {
     EXPECT_EQ(branches(), (QStringList{"总店", "东店", "南店"}));
 }
 
+// A read goes on to its last row while other statements run on the same connection, on both kinds of ledger. A
+// stream (an export's read) owns the connection until its end: a statement run meanwhile is refused loudly, and the
+// stream still reads every row.
+TEST_F(Connection, AReadIsNeverCutShortByAnotherStatement) {
+    for (const char* name : {"东店", "南店", "西店"})
+        addBranch(name);
+    store::Connection& ledger = DM1.ADOConnection1;
+    const QString everyBranch = Statement("select 分店名称 from 分店名称 order by 分店名称").textFor(ledger.dialect());
+    const QStringList expected = column("select 分店名称 from 分店名称 order by 分店名称");
+    ASSERT_EQ(expected.size(), 4);
+
+    const auto read = ledger.run(everyBranch, {});
+    QStringList seen;
+    while (read->next()) {
+        seen << read->value(0, false).toString();
+        const auto other = ledger.run(Statement("select 用户名 from 人员"));
+        ASSERT_TRUE(other->next());
+    }
+    EXPECT_EQ(seen, expected);
+
+    const auto stream = ledger.stream(everyBranch, {});
+    ASSERT_TRUE(stream->next());
+    seen = {stream->value(0, false).toString()};
+    EXPECT_THROW(ledger.run(Statement("select 用户名 from 人员")), store::DbError);
+    EXPECT_THROW(DM1.transaction([&] { addBranch("北店"); }), store::DbError);
+    while (stream->next())
+        seen << stream->value(0, false).toString();
+    EXPECT_EQ(seen, expected);
+    // Ended, it lets go of the connection.
+    addBranch("北店");
+    EXPECT_EQ(column("select count(*) from 分店名称"), QStringList{"5"});
+}
+
 // Statements are kept on the connection for their next run: each run reads with its own values, also after more
 // different statements than are kept, after a transaction that failed and after the ledger was opened again.
 TEST_F(Connection, KeptStatementsRunAgainWithTheirOwnValues) {

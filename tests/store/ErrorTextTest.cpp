@@ -4,8 +4,6 @@
 #include "store/TDM1.h"
 
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <functional>
 #include <sqlite3.h>
 
@@ -60,16 +58,15 @@ TEST_F(DatabaseErrorText, TheCommonCausesSayWhatHappenedAndWhatToDoAboveTheOrigi
 
     // Read-only: the same file opened by a handle that may not write.
     {
-        QSqlDatabase readOnly = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read-only"));
-        readOnly.setDatabaseName(path("mdb/zhangwu.mdb"));
-        readOnly.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        ASSERT_TRUE(readOnly.open());
-        QSqlQuery insert(readOnly);
-        EXPECT_FALSE(insert.exec(QStringLiteral("insert into 分店名称 values('西店')")));
-        expectExplained(store::databaseError(insert.lastError()).message(), "账务数据库文件或它所在的文件夹是只读的",
+        sqlite3* readOnly = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path("mdb/zhangwu.mdb")).constData(), &readOnly,
+                                  SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        EXPECT_NE(sqlite3_exec(readOnly, "insert into 分店名称 values('西店')", nullptr, nullptr, nullptr), SQLITE_OK);
+        expectExplained(store::databaseError(readOnly).message(), "账务数据库文件或它所在的文件夹是只读的",
                         "attempt to write a readonly database");
+        sqlite3_close(readOnly);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("read-only"));
 
     // Damaged: a table whose pages were overwritten.
     const QString damaged = path("damaged.db");

@@ -248,18 +248,6 @@ TEST_F(ServerLedger, StatementsRunAgainLeaveNoPlansBehind) {
     EXPECT_EQ(plans->integer(0), 0);
 }
 
-// Rows come one at a time from the server: a list read part-way ends when the seat sends its next statement, and
-// never goes on with that statement's rows.
-TEST_F(ServerLedger, AListReadPartWayEndsWithTheNextStatement) {
-    testing_support::execute("insert into 分店名称 (分店名称) values ('东店'), ('南店')");
-    const auto branches = DM1.ADOConnection1.run(Statement(QStringLiteral("select 分店名称 from 分店名称")));
-    ASSERT_TRUE(branches->next());
-    const auto other = DM1.ADOConnection1.run(Statement(QStringLiteral("select 用户名 from 人员")));
-    EXPECT_FALSE(branches->next());
-    ASSERT_TRUE(other->next());
-    EXPECT_EQ(other->value(0, false).toString(), QStringLiteral("系统管理员"));
-}
-
 // A server ledger from before paid-off entries were kept gets their tables; their history starts on the server's
 // day of the upgrade, as nothing tells which entries were paid off before.
 TEST_F(ServerLedger, AnOlderLedgerKeepsPaidOffEntriesFromTheDayOfItsUpgrade) {

@@ -79,6 +79,44 @@ TEST_F(OperationLog, RecordsEveryChangedRowWithItsValuesBeforeAndAfter) {
     EXPECT_EQ(store::chainHead(ledger()).position, 5);
 }
 
+// An update whose new values come from a subquery with a condition of its own is read before the change by its own
+// key condition.
+TEST_F(OperationLog, AnUpdateWithASubqueryKeepsItsValuesBefore) {
+    const qint64 first = addEntry("2026-03-01", "甲公司", "1");
+    addEntry("2026-03-02", "乙公司", "2");
+    execute("insert into 商家([商家名称],[备注]) values ('甲公司','老客户')");
+    EXPECT_EQ(store::writeLogged(ledger(), Statement("update 应收款 set 说明=(select 备注 from 商家 where "
+                                                     "商家名称='甲公司') where 编号={number}")
+                                               .updates("应收款", "编号={number}")
+                                               .integer("number", first)),
+              1);
+    EXPECT_EQ(logged().last(),
+              QStringLiteral("修改应收款|应收款|%1|甲公司|{\"编号\":%1,\"分店\":\"总店\",\"日期\":"
+                             "\"2026-03-01\",\"商家\":\"甲公司\",\"金额\":1,\"说明\":\"\"}|{\"编号\":%1,"
+                             "\"分店\":\"总店\",\"日期\":\"2026-03-01\",\"商家\":\"甲公司\",\"金额\":1,"
+                             "\"说明\":\"老客户\"}")
+                  .arg(first));
+}
+
+// The log goes by what a write declares; a write that declares nothing, or other than its text does, is refused
+// before it changes anything.
+TEST_F(OperationLog, RefusesAWriteThatDoesNotDeclareWhatItWrites) {
+    const qint64 first = addEntry("2026-03-01", "甲公司", "1");
+    const Statement refused[] = {
+        Statement("update 应收款 set 金额=2 where 编号={n}").integer("n", first),
+        Statement("update 应收款 set 金额=2 where 编号={n}").updates("应付款", "编号={n}").integer("n", first),
+        Statement("update 应收款 set 金额=2 where 编号={n}").updates("应收款", "编号>0").integer("n", first),
+        Statement("update 应收款 set 金额=2 where 编号={n}").deletes("应收款").integer("n", first),
+        Statement("delete from 应收款 where 编号={n}").updates("应收款", "编号={n}").integer("n", first),
+    };
+    for (const Statement& statement : refused) {
+        SCOPED_TRACE(statement.templateText().toStdString());
+        EXPECT_THROW(store::writeLogged(ledger(), statement), store::DbError);
+    }
+    EXPECT_EQ(column("select 金额 from 应收款"), QStringList{"10000"});
+    EXPECT_EQ(logged().size(), 1);
+}
+
 // A failure anywhere in the operation after its changes takes the log rows with the changes.
 TEST_F(OperationLog, RowsGoWithAFailedTransaction) {
     addEntry("2026-03-01", "甲公司", "1");

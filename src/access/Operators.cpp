@@ -88,7 +88,7 @@ void addOperator(const QString& name, const QString& password, const Flags& flag
         "insert into 人员([用户名],[密码],[1],[2],[3],[4],[5],[6],[7],[8],[9],[10],[11],[12],[13]) values "
         "('{name}','{password}','{flag1}','{flag2}','{flag3}','{flag4}','{flag5}','{flag6}','{flag7}','{flag8}',"
         "'{flag9}','{flag10}','{flag11}','{flag12}','{flag13}')"));
-    insert.text("name", name).text("password", storedPasswordFor(password));
+    insert.inserts(QStringLiteral("人员")).text("name", name).text("password", storedPasswordFor(password));
     execute(QStringLiteral("操作员新增"), bindFlags(insert, flags));
 }
 
@@ -103,20 +103,24 @@ void modifyOperator(const QString& oldName, const QString& name, const std::opti
                                   "where 用户名='{old name}'")
                        .arg(flagColumns)
                  : QStringLiteral("update 人员 set 用户名='{name}',%1 where 用户名='{old name}'").arg(flagColumns));
-    update.text("name", name).text("old name", oldName);
+    update.updates(QStringLiteral("人员"), QStringLiteral("用户名='{old name}'"))
+        .text("name", name)
+        .text("old name", oldName);
     if (password)
         update.text("password", storedPasswordFor(*password));
     execute(QStringLiteral("操作员修改"), bindFlags(update, flags));
 }
 
 void deleteOperator(const QString& name) {
-    execute(QStringLiteral("操作员删除"),
-            Statement(QStringLiteral("delete 人员 from 人员 where 用户名='{name}'")).text("name", name));
+    execute(QStringLiteral("操作员删除"), Statement(QStringLiteral("delete 人员 from 人员 where 用户名='{name}'"))
+                                              .deletes(QStringLiteral("人员"))
+                                              .text("name", name));
 }
 
 void setPassword(const QString& name, const QString& password) {
     execute(QStringLiteral("密码修改"),
             Statement(QStringLiteral("update 人员 set 密码='{new password}' where 用户名='{name}' "))
+                .updates(QStringLiteral("人员"), QStringLiteral("用户名='{name}'"))
                 .text("new password", storedPasswordFor(password))
                 .text("name", name));
 }
@@ -126,6 +130,7 @@ void upgradeStoredPassword(const QString& name, const QString& oldStored, const 
         return;
     execute(QStringLiteral("密码加密保存"),
             Statement(QStringLiteral("update 人员 set 密码='{password}' where 用户名='{name}' and 密码='{old}'"))
+                .updates(QStringLiteral("人员"), QStringLiteral("用户名='{name}' and 密码='{old}'"))
                 .text("password", storedPasswordFor(typed))
                 .text("name", name)
                 .text("old", oldStored));

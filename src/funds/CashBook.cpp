@@ -33,6 +33,7 @@ qint64 bookCashEntry(const CashBooking& booking) {
             Statement(QStringLiteral("insert into 日常支出记录([分店],[ID],[银行账户],[支出金额],[提款人],[经手人],"
                                      "[支出说明],[日期],[时间]) values ('{branch}',{id},'{account}',{amount},"
                                      "'{person}','{handler}','{description}','{date}','{time}')"))
+                .inserts(QStringLiteral("日常支出记录"))
                 .text(QStringLiteral("branch"), booking.branch)
                 .integer(QStringLiteral("id"), number)
                 .text(QStringLiteral("account"), booking.account)
@@ -47,6 +48,7 @@ qint64 bookCashEntry(const CashBooking& booking) {
             Statement(QStringLiteral("insert into 应收款还款记录([编号],[分店],[类别],[银行账户],[日期],[金额],"
                                      "[经手人]) values ('{id}','{branch}','日常收支','{account}','{date}',"
                                      "{amount},'{handler}')"))
+                .inserts(QStringLiteral("应收款还款记录"))
                 .text(QStringLiteral("id"), QString::number(number))
                 .text(QStringLiteral("branch"), booking.branch)
                 .text(QStringLiteral("account"), booking.account)

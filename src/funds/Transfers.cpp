@@ -25,6 +25,7 @@ void transferBetweenAccounts(const Transfer& transfer) {
             DM1.ADOConnection1.serialise(QStringLiteral("账户：") + account);
         for (const auto& [account, amount] : rows)
             store::writeLogged(DM1.ADOConnection1, Statement(insert)
+                                                       .inserts(QStringLiteral("应收款还款记录"))
                                                        .text(QStringLiteral("account"), account)
                                                        .date(QStringLiteral("date"), transfer.day)
                                                        .money(QStringLiteral("amount"), amount)

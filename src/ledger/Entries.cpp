@@ -52,7 +52,9 @@ void requireAsShown(const RegisterKind& kind, qint64 number, const EntryInput& s
 
 void addEntry(const RegisterKind& kind, const EntryInput& input) {
     const store::LoggedOperation logged(QString::fromUtf8(kind.entryCaption));
-    DM1.transaction([&] { writeOne(entryStatement(kind.insertStatement, input), input.date); });
+    DM1.transaction([&] {
+        writeOne(entryStatement(kind.insertStatement, input).inserts(QString::fromUtf8(kind.table)), input.date);
+    });
 }
 
 void changeEntry(const RegisterKind& kind, const QString& number, const EntryInput& shown, const EntryInput& input) {
@@ -61,7 +63,9 @@ void changeEntry(const RegisterKind& kind, const QString& number, const EntryInp
     if (!isNumber)
         throw store::DbError(entryGoneMessage);
     // Refused before anything is read when the amount typed is no amount.
-    const Statement change = entryStatement(kind.updateStatement, input).integer(QStringLiteral("number"), value);
+    const Statement change = entryStatement(kind.updateStatement, input)
+                                 .updates(QString::fromUtf8(kind.table), QStringLiteral("编号={number}"))
+                                 .integer(QStringLiteral("number"), value);
     const store::LoggedOperation logged(QString::fromUtf8(kind.changeCaption));
     DM1.transaction([&] {
         requireAsShown(kind, value, shown);

@@ -17,13 +17,16 @@ void saveOpeningBalances(store::Money receivables, store::Money payables, const 
     const store::LoggedOperation operation(QStringLiteral("期初余额"));
     DM1.transaction([&] {
         store::requireOpenPeriod(DM1.ADOConnection1, day);
-        store::writeLogged(DM1.ADOConnection1,
-                           Statement(QStringLiteral(
-                               "delete from 应收款还款记录 where (类别='期初应收款收入') or (类别='期初应付款支出')")));
+        store::writeLogged(
+            DM1.ADOConnection1,
+            Statement(
+                QStringLiteral("delete from 应收款还款记录 where (类别='期初应收款收入') or (类别='期初应付款支出'))"))
+                .deletes(QStringLiteral("应收款还款记录")));
         const std::pair<QString, store::Money> rows[] = {{QStringLiteral("期初应收款收入"), receivables},
                                                          {QStringLiteral("期初应付款支出"), -payables}};
         for (const auto& [category, amount] : rows) {
             store::writeLogged(DM1.ADOConnection1, Statement(insert)
+                                                       .inserts(QStringLiteral("应收款还款记录"))
                                                        .text("category", category)
                                                        .text("account", account)
                                                        .date("today", day)

@@ -55,6 +55,8 @@ const SettlementSide& payables() {
 
 namespace {
 
+const QString journalTable = QStringLiteral("应收款还款记录");
+
 qint64 entryNumber(const QString& text) {
     bool ok = false;
     const qint64 number = text.trimmed().toLongLong(&ok);
@@ -111,16 +113,18 @@ void settleEntry(const SettlementSide& side, const ChosenEntry& entry, const Set
         const bool full = settlement.amount == entry.openAmount;
         if (full)
             keepCopy(side, number);
-        const int changed =
-            full ? run(Statement(side.fullStatement).integer("number", number), store::LockRule::CallerChecked)
-                 : run(Statement(side.partialStatement)
-                           .money("amount", settlement.amount)
-                           .text("entry remark", entry.remark)
-                           .text("remark", settlement.remark)
-                           .integer("number", number),
-                       store::LockRule::CallerChecked);
+        const int changed = full ? run(Statement(side.fullStatement).deletes(side.entryTable).integer("number", number),
+                                       store::LockRule::CallerChecked)
+                                 : run(Statement(side.partialStatement)
+                                           .updates(side.entryTable, QStringLiteral("编号={number}"))
+                                           .money("amount", settlement.amount)
+                                           .text("entry remark", entry.remark)
+                                           .text("remark", settlement.remark)
+                                           .integer("number", number),
+                                       store::LockRule::CallerChecked);
         requireOneRow(changed, entry);
         run(Statement(side.journalStatement)
+                .inserts(journalTable)
                 .text("number", entry.number.trimmed())
                 .text("branch", entry.branch.trimmed())
                 .text("account", settlement.account)
@@ -141,10 +145,11 @@ void settleEntries(const SettlementSide& side, const QList<ChosenEntry>& entries
             const qint64 number = entryNumber(entry.number);
             requireAsShown(side, number, entry);
             keepCopy(side, number);
-            requireOneRow(
-                run(Statement(side.batchDeleteStatement).integer("number", number), store::LockRule::CallerChecked),
-                entry);
+            requireOneRow(run(Statement(side.batchDeleteStatement).deletes(side.entryTable).integer("number", number),
+                              store::LockRule::CallerChecked),
+                          entry);
             run(Statement(side.batchJournalStatement)
+                    .inserts(journalTable)
                     .text("number", entry.number.trimmed())
                     .text("branch", entry.branch.trimmed())
                     .text("account", account)

@@ -3,11 +3,11 @@
 #include "access/CurrentOperator.h"
 #include "settings/SystemFile.h"
 #include "store/DbError.h"
+#include "store/FileConnection.h"
 #include "store/JetSql.h"
 #include "store/LedgerCopy.h"
 #include "store/OperationLog.h"
 #include "store/ProgramFolder.h"
-#include "store/FileConnection.h"
 #include "store/Schema.h"
 #include "store/TDM1.h"
 

@@ -241,7 +241,8 @@ void exitBackup() {
         } catch (const store::UserError& error) {
             // The prompt says a backup was made, so after one that failed a copy elsewhere is offered in its place:
             // it matters most exactly now.
-            if (ui::ask(QStringLiteral("退出前的自动备份没有完成！\n%1\n\n是否现在把数据备份到其他位置？").arg(error.message()),
+            if (ui::ask(QStringLiteral("退出前的自动备份没有完成！\n%1\n\n是否现在把数据备份到其他位置？")
+                            .arg(error.message()),
                         QStringLiteral("错误")))
                 ui::clickMenuItem(QStringLiteral("N3"));
             return;

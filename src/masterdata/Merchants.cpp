@@ -29,18 +29,21 @@ Statement& bindMerchant(Statement& statement, const Merchant& merchant) {
 void addMerchant(const Merchant& merchant) {
     Statement insert("insert into 商家([商家名称],[类别],[联系人],[联系电话],[地址],[备注]) values "
                      "('{name}','{category}','{contact}','{phone}','{address}','{remark}')");
-    write(QStringLiteral("商家新增"), bindMerchant(insert, merchant));
+    write(QStringLiteral("商家新增"), bindMerchant(insert.inserts(QStringLiteral("商家")), merchant));
 }
 
 void changeMerchant(const QString& oldName, const Merchant& merchant) {
     Statement update("update 商家 set 商家名称='{name}',类别='{category}',联系人='{contact}',"
                      "联系电话='{phone}',\n地址='{address}',备注='{remark}' where 商家名称='{oldName}'");
+    update.updates(QStringLiteral("商家"), QStringLiteral("商家名称='{oldName}'"));
     write(QStringLiteral("商家修改"), bindMerchant(update, merchant).text("oldName", oldName));
 }
 
 void addName(const NameListKind& kind, const QString& name) {
-    write(QString::fromUtf8(kind.column) + QStringLiteral("新增"),
-          Statement(QString::fromUtf8(kind.insertStatement)).text("name", name));
+    write(
+        QString::fromUtf8(kind.column) + QStringLiteral("新增"),
+        // Each list's table is named as its one column.
+        Statement(QString::fromUtf8(kind.insertStatement)).inserts(QString::fromUtf8(kind.column)).text("name", name));
 }
 
 } // namespace masterdata

@@ -37,6 +37,7 @@ void deleteBooking(store::QueryModel& cashBook, int row) {
 
         store::writeLogged(DM1.ADOConnection1,
                            Statement("delete from 应收款还款记录 where (类别='日常收支') and (编号='{id}')")
+                               .deletes(QStringLiteral("应收款还款记录"))
                                .text(QStringLiteral("id"), id));
 
         cashBook.deleteRow(row);

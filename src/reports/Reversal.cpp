@@ -88,12 +88,14 @@ ReversalOutcome reverseSettlement(const ledger::SettlementSide& side, store::Que
         if (entryExists) {
             // Adding the settled sum keeps the payable statement free of a minus sign before a negative value.
             q.setSql(Statement(QStringLiteral("update %1 set 金额=金额+{amount} where 编号={id}").arg(side.entryTable))
+                         .updates(side.entryTable, QStringLiteral("编号={id}"))
                          .money(QStringLiteral("amount"), settled)
                          .integer(QStringLiteral("id"), entryNumber));
         } else {
             q.setSql(Statement(QStringLiteral("insert into %1 ([分店],[日期],[商家],[金额],[说明])"
                                               "values('{branch}','{today}','{merchant}',{amount},'结账记录删除')")
                                    .arg(side.entryTable))
+                         .inserts(side.entryTable)
                          .text(QStringLiteral("branch"), r.branch)
                          .date(QStringLiteral("today"), today)
                          .text(QStringLiteral("merchant"), r.merchant)

@@ -172,7 +172,8 @@ private:
     std::unique_ptr<Cursor> start(const QString& sql, const QVariantList& bindings,
                                   void (Cursor::*how)(const QVariantList&));
     void openFile(const QString& path);
-    void connectServer(const ServerLocation& location, bool createWhenEmpty, const std::function<void()>& fillNewLedger);
+    void connectServer(const ServerLocation& location, bool createWhenEmpty,
+                       const std::function<void()>& fillNewLedger);
     // Holds the lock by which the other seats of this ledger find this one.
     void holdSeat();
     // Hears the other seats' commits on this ledger's own channel.

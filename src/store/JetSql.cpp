@@ -1,187 +1,279 @@
 #include "store/JetSql.h"
 
 #include "store/Schema.h"
+#include "store/SqlTokens.h"
 
 #include <QDate>
-#include <QList>
-#include <QRegularExpression>
-#include <algorithm>
-#include <functional>
-#include <optional>
 
 namespace store::JetSql {
 
 namespace {
 
-// Applies `translate` to the parts of the statement outside single-quoted literals.
-QString outsideLiterals(const QString& statement, const auto& translate) {
-    QString result;
-    qsizetype start = 0;
-    while (start < statement.size()) {
-        const qsizetype quote = statement.indexOf(u'\'', start);
-        if (quote < 0) {
-            result += translate(statement.mid(start));
-            break;
-        }
-        result += translate(statement.mid(start, quote - start));
-        qsizetype close = statement.indexOf(u'\'', quote + 1);
-        if (close < 0)
-            close = statement.size() - 1;
-        result += statement.mid(quote, close - quote + 1);
-        start = close + 1;
-    }
-    return result;
+using sql::Token;
+using sql::TokenKind;
+using Tokens = QList<Token>;
+
+bool isAnyOf(const Token& token, std::initializer_list<QStringView> words) {
+    return std::any_of(words.begin(), words.end(), [&](QStringView word) { return token.is(word); });
 }
 
-// Replaces every match of `pattern` in `text` by what `replacement` makes of it; an empty optional keeps the match.
-QString replaceEach(const QString& text, const QRegularExpression& pattern,
-                    const std::function<std::optional<QString>(const QRegularExpressionMatch&)>& replacement) {
-    QString result;
-    qsizetype last = 0;
-    for (auto it = pattern.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        const std::optional<QString> replaced = replacement(match);
-        if (!replaced)
-            continue;
-        result += text.mid(last, match.capturedStart() - last) + *replaced;
-        last = match.capturedEnd();
-    }
-    return result + text.mid(last);
+// The significant token after (or before) the one at `at`, or a token that is none of them.
+const Token& after(const Tokens& tokens, qsizetype at) {
+    static const Token none;
+    const qsizetype next = sql::nextSignificant(tokens, at + 1);
+    return next < 0 ? none : tokens[next];
 }
 
-QRegularExpression word(const char* pattern) {
-    return QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption);
+const Token& before(const Tokens& tokens, qsizetype at) {
+    static const Token none;
+    const qsizetype previous = sql::previousSignificant(tokens, at - 1);
+    return previous < 0 ? none : tokens[previous];
 }
 
 // What both engines need: the delete form, true/false and #date# literals.
-QString common(const QString& statement, const auto& more) {
-    static const QRegularExpression deleteFrom = word(R"(^(\s*delete)\s+(\S+)\s+(from\s+\2)(?=[\s;]|$))");
-    static const QRegularExpression trueLiteral = word(R"((?<![\w\]"])true(?![\w\["]))");
-    static const QRegularExpression falseLiteral = word(R"((?<![\w\]"])false(?![\w\["]))");
-    static const QRegularExpression dateLiteral(QStringLiteral(R"(#(\d{4}-\d{1,2}-\d{1,2})#)"));
-
-    QString sql = statement;
-    sql.replace(deleteFrom, QStringLiteral("\\1 \\3"));
-    return outsideLiterals(sql, [&](QString part) {
-        part.replace(trueLiteral, QStringLiteral("1"));
-        part.replace(falseLiteral, QStringLiteral("0"));
-        // Dates are stored as ISO text, so a literal is padded to compare with them.
-        return more(replaceEach(part, dateLiteral, [](const QRegularExpressionMatch& match) -> std::optional<QString> {
-            const QDate date = QDate::fromString(match.captured(1), QStringLiteral("yyyy-M-d"));
-            return u'\'' + (date.isValid() ? date.toString(Qt::ISODate) : match.captured(1)) + u'\'';
-        }));
-    });
+void common(Tokens& tokens) {
+    // "delete T from T" deletes from T.
+    const qsizetype first = sql::nextSignificant(tokens, 0);
+    if (first >= 0 && tokens[first].is(u"delete")) {
+        const qsizetype named = sql::nextSignificant(tokens, first + 1);
+        const qsizetype from = sql::nextSignificant(tokens, named + 1);
+        const qsizetype table = sql::nextSignificant(tokens, from + 1);
+        if (named > 0 && from > 0 && table > 0 && tokens[named].isName() && tokens[from].is(u"from") &&
+            tokens[table].text == tokens[named].text) {
+            tokens.remove(first + 1, from - first - 1);
+            tokens.insert(first + 1, Token{TokenKind::Space, QStringLiteral(" "), 0, 0});
+        }
+    }
+    for (Token& token : tokens) {
+        if (token.is(u"true")) {
+            token.text = QStringLiteral("1");
+        } else if (token.is(u"false")) {
+            token.text = QStringLiteral("0");
+        } else if (token.kind == TokenKind::DateLiteral) {
+            // Dates are stored as ISO text, so a literal is padded to compare with them.
+            const QString written = token.text.sliced(1, token.text.size() - 2);
+            const QDate date = QDate::fromString(written, QStringLiteral("yyyy-M-d"));
+            token.text = u'\'' + (date.isValid() ? date.toString(Qt::ISODate) : written) + u'\'';
+        }
+    }
 }
 
-// SQLite sorts NULL before every value, the server after: each term of every "order by" says where NULL goes,
-// so both engines list the same rows in the same order.
-QString nullsAsSqlite(const QString& sql) {
-    // The statement with literals and quoted names blanked, so keywords and commas found are the statement's own.
-    QString masked = sql;
-    QChar closing;
-    for (qsizetype i = 0; i < masked.size(); ++i) {
-        const QChar c = sql[i];
-        if (!closing.isNull()) {
-            if (c == closing)
-                closing = QChar();
-            masked[i] = u' ';
-        } else if (c == u'\'' || c == u'"') {
-            closing = c;
-            masked[i] = u' ';
+// The words that end a table's place in a from list.
+bool endsTableList(const Token& token) {
+    return isAnyOf(token, {u"where",  u"group",     u"order", u"limit",  u"offset", u"having",  u"union",
+                           u"except", u"intersect", u"for",   u"window", u"on",     u"using",   u"join",
+                           u"inner",  u"left",      u"right", u"full",   u"cross",  u"natural", u"outer"});
+}
+
+// The ledger tables a "select *" reads from, each with the name its columns are qualified by; empty when the
+// from list holds anything else (a subquery, a table of the engine's own).
+struct ListedTable {
+    QString table;
+    QString qualifier;
+};
+
+QList<ListedTable> tablesListedAfter(const Tokens& tokens, qsizetype from) {
+    QList<ListedTable> tables;
+    const int depth = tokens[from].depth;
+    qsizetype at = sql::nextSignificant(tokens, from + 1);
+    while (at >= 0) {
+        const Token& name = tokens[at];
+        const Token& next = after(tokens, at);
+        if (!name.isName() || name.depth != depth || endsTableList(name) || next.isSymbol(u".") ||
+            Schema::columnsOf(name.value()).isEmpty())
+            return {};
+        // Qualified by the name it is listed under: its alias, or its own name as written.
+        ListedTable listed{name.value(),
+                           name.kind == TokenKind::BracketedName ? u'"' + name.value() + u'"' : name.text};
+        at = sql::nextSignificant(tokens, at + 1);
+        if (at >= 0 && tokens[at].is(u"as"))
+            at = sql::nextSignificant(tokens, at + 1);
+        if (at >= 0 && tokens[at].isName() && !endsTableList(tokens[at])) {
+            listed.qualifier =
+                tokens[at].kind == TokenKind::BracketedName ? u'"' + tokens[at].value() + u'"' : tokens[at].text;
+            at = sql::nextSignificant(tokens, at + 1);
         }
-    }
-    static const QRegularExpression orderBy = word(R"(\border\s+by\b)");
-    static const QRegularExpression clauseEnd = word(R"(^\s*(limit|offset)\b)");
-    static const QRegularExpression descending = word(R"(\bdesc\s*$)");
-    static const QRegularExpression hasNulls = word(R"(\bnulls\b)");
-    // Where each term ends, and what it gets there, collected first and applied from the back.
-    QList<std::pair<qsizetype, QString>> insertions;
-    for (auto it = orderBy.globalMatch(masked); it.hasNext();) {
-        const auto match = it.next();
-        int depth = 0;
-        qsizetype termStart = match.capturedEnd();
-        auto endTerm = [&](qsizetype end) {
-            const QString term = masked.mid(termStart, end - termStart);
-            if (!term.trimmed().isEmpty() && !hasNulls.match(term).hasMatch()) {
-                qsizetype at = end;
-                while (at > termStart && sql[at - 1].isSpace())
-                    --at;
-                insertions.append({at, descending.match(term).hasMatch() ? QStringLiteral(" nulls last")
-                                                                         : QStringLiteral(" nulls first")});
-            }
-            termStart = end + 1;
-        };
-        qsizetype i = match.capturedEnd();
-        for (; i < masked.size(); ++i) {
-            const QChar c = masked[i];
-            if (c == u'(') {
-                ++depth;
-            } else if (c == u')') {
-                if (depth-- == 0)
-                    break;
-            } else if (depth == 0 && c == u',') {
-                endTerm(i);
-            } else if (depth == 0 && clauseEnd.match(masked.mid(i, 8)).hasMatch() && masked[i - 1].isSpace()) {
-                break;
-            }
+        tables << listed;
+        // A join's condition, up to whatever comes next in the list.
+        if (at >= 0 && tokens[at].is(u"on")) {
+            while (at >= 0 && tokens[at].depth >= depth &&
+                   !(tokens[at].depth == depth && (tokens[at].isSymbol(u",") || tokens[at].isSymbol(u";") ||
+                                                   (endsTableList(tokens[at]) && !tokens[at].is(u"on")))))
+                at = sql::nextSignificant(tokens, at + 1);
         }
-        endTerm(i);
+        if (at < 0 || tokens[at].depth != depth)
+            break;
+        if (tokens[at].isSymbol(u",")) {
+            at = sql::nextSignificant(tokens, at + 1);
+            continue;
+        }
+        if (!isAnyOf(tokens[at], {u"join", u"inner", u"left", u"right", u"full", u"cross", u"natural", u"outer"}))
+            break;
+        while (at >= 0 && !tokens[at].is(u"join"))
+            at = sql::nextSignificant(tokens, at + 1);
+        at = sql::nextSignificant(tokens, at + 1);
     }
-    std::sort(insertions.begin(), insertions.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    QString result = sql;
-    for (const auto& [at, text] : insertions)
-        result.insert(at, text);
-    return result;
+    return tables;
+}
+
+// A ledger table's own columns only: the row key the server adds stays out of "select *".
+void expandSelectAll(Tokens& tokens) {
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].is(u"select"))
+            continue;
+        const qsizetype star = sql::nextSignificant(tokens, i + 1);
+        const qsizetype from = sql::nextSignificant(tokens, star + 1);
+        if (star < 0 || from < 0 || !tokens[star].isSymbol(u"*") || !tokens[from].is(u"from"))
+            continue;
+        const QList<ListedTable> tables = tablesListedAfter(tokens, from);
+        if (tables.isEmpty())
+            continue;
+        // One table alone is read by its columns' bare names, as it was always written.
+        const bool qualified = tables.size() > 1;
+        QStringList columns;
+        for (const ListedTable& table : tables)
+            for (const QString& column : Schema::columnsOf(table.table))
+                columns << (qualified ? table.qualifier + u'.' : QString()) + u'"' + column + u'"';
+        tokens[star].text = columns.join(u',');
+    }
+}
+
+// The pattern after "like" is read literally by SQLite unless it names an escape character; the server takes a
+// backslash as one unless told otherwise.
+void noEscapeInPatterns(Tokens& tokens) {
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].is(u"like"))
+            continue;
+        // The pattern: one operand, or several joined by "||", which binds closer than "like" on both engines.
+        qsizetype last = i;
+        do {
+            const qsizetype operand = sql::nextSignificant(tokens, last + 1);
+            if (operand < 0)
+                return;
+            last = operand;
+            if (tokens[operand].isSymbol(u"(")) {
+                last = sql::closingParenthesis(tokens, operand);
+            } else {
+                // A name qualified by its table, or a function with its arguments.
+                while (last >= 0 && (after(tokens, last).isSymbol(u".") || after(tokens, last).isSymbol(u"("))) {
+                    const qsizetype next = sql::nextSignificant(tokens, last + 1);
+                    last = tokens[next].isSymbol(u"(") ? sql::closingParenthesis(tokens, next)
+                                                       : sql::nextSignificant(tokens, next + 1);
+                }
+            }
+            if (last < 0)
+                return;
+        } while (after(tokens, last).isSymbol(u"||") && (last = sql::nextSignificant(tokens, last + 1)) >= 0);
+        if (!after(tokens, last).is(u"escape"))
+            tokens[last].text += QStringLiteral(" escape ''");
+    }
 }
 
 } // namespace
 
 QString toSqlite(const QString& statement) {
+    Tokens tokens = sql::tokenize(statement);
     // Row locks of the server: the embedded ledger's writing transaction already holds the whole file.
-    static const QRegularExpression forUpdate = word(R"(\s+for\s+(update|share)\s*$)");
-    return common(QString(statement).remove(forUpdate), [](const QString& part) { return part; });
+    const qsizetype last = sql::previousSignificant(tokens, tokens.size() - 1);
+    const qsizetype lockFor = sql::previousSignificant(tokens, last - 1);
+    if (lockFor >= 0 && tokens[lockFor].is(u"for") && tokens[lockFor].depth == 0 &&
+        isAnyOf(tokens[last], {u"update", u"share"})) {
+        qsizetype from = lockFor;
+        while (from > 0 && tokens[from - 1].kind == TokenKind::Space)
+            --from;
+        tokens.remove(from, last + 1 - from);
+    }
+    common(tokens);
+    return sql::joined(tokens);
 }
 
 QString toPostgres(const QString& statement) {
-    static const QRegularExpression bracketed(QStringLiteral(R"(\[([^\]]+)\])"));
-    // The cash book's number is the one upper-case name; the server folds bare names to lower case.
-    static const QRegularExpression idColumn = word(R"((?<![\w"])id(?![\w"]))");
-    static const QRegularExpression rowid = word(R"((?<![\w"])rowid(?![\w"]))");
-    // Amounts in ten-thousandths outgrow the server's 32-bit integer.
-    static const QRegularExpression integerType = word(R"((?<![\w"])integer(?![\w"]))");
-    static const QRegularExpression tempSchema = word(R"((?<![\w"])temp\.)");
-    static const QRegularExpression ifnull = word(R"((?<![\w"])ifnull\s*\()");
-    static const QRegularExpression instr = word(R"((?<![\w"])instr\s*\()");
-    static const QRegularExpression julianday = word(R"((?<![\w"])julianday\s*\(([^()]*)\))");
-    // "and +t.x=…" keeps SQLite from an index; the server has no unary plus for text and plans on its own.
-    static const QRegularExpression unaryPlus = word(R"(\b(and|or|where|not)\s+\+(?=[\w"]))");
-    // The dialect's pattern search ignores case, as SQLite's does for Latin letters.
-    static const QRegularExpression like = word(R"((?<![\w"])like(?![\w"]))");
-    static const QRegularExpression selectAll =
-        word(R"re((?<![\w"])select\s+\*\s+from\s+("?)([^\s,()"]+)\1(?=[\s)]|$))re");
-    return common(statement, [&](QString part) {
-        part.replace(bracketed, QStringLiteral("\"\\1\""));
-        part.replace(idColumn, QStringLiteral("\"ID\""));
-        part.replace(rowid, QStringLiteral("qandrel_key"));
-        part.replace(integerType, QStringLiteral("bigint"));
-        part.replace(tempSchema, QStringLiteral("pg_temp."));
-        part.replace(ifnull, QStringLiteral("coalesce("));
-        part.replace(instr, QStringLiteral("strpos("));
-        part.replace(julianday, QStringLiteral("((\\1)::date - date '2000-01-01')"));
-        part.replace(like, QStringLiteral("ilike"));
-        part.replace(unaryPlus, QStringLiteral("\\1 "));
-        // A ledger table's own columns only: the row key the server adds stays out of "select *".
-        return replaceEach(part, selectAll, [](const QRegularExpressionMatch& match) -> std::optional<QString> {
-            const QStringList columns = Schema::columnsOf(match.captured(2));
-            if (columns.isEmpty())
-                return std::nullopt;
-            QStringList quotedColumns;
-            for (const QString& column : columns)
-                quotedColumns << u'"' + column + u'"';
-            return QStringLiteral("select %1 from %2").arg(quotedColumns.join(u','), match.captured(2));
-        });
-    });
+    Tokens tokens = sql::tokenize(statement);
+    common(tokens);
+    expandSelectAll(tokens);
+    noEscapeInPatterns(tokens);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        Token& token = tokens[i];
+        const Token& next = after(tokens, i);
+        const Token& previous = before(tokens, i);
+        if (token.kind == TokenKind::BracketedName) {
+            token.text = u'"' + token.value().replace(u'"', QStringLiteral("\"\"")) + u'"';
+        } else if (token.is(u"id")) {
+            // The cash book's number is the one upper-case name, and the server folds bare names to lower case;
+            // a column named so by "as" keeps the spelling it was given, as SQLite keeps it.
+            token.text = previous.is(u"as") ? u'"' + token.text + u'"' : QStringLiteral("\"ID\"");
+        } else if (token.is(u"rowid")) {
+            token.text = QStringLiteral("qandrel_key");
+        } else if (token.is(u"integer")) {
+            // Amounts in ten-thousandths outgrow the server's 32-bit integer.
+            token.text = QStringLiteral("bigint");
+        } else if (token.is(u"temp") && next.isSymbol(u".")) {
+            token.text = QStringLiteral("pg_temp");
+        } else if (token.is(u"ifnull") && next.isSymbol(u"(")) {
+            token.text = QStringLiteral("coalesce");
+        } else if (token.is(u"instr") && next.isSymbol(u"(")) {
+            token.text = QStringLiteral("strpos");
+        } else if (token.is(u"like")) {
+            // The dialect's pattern search ignores case, as SQLite's does for Latin letters.
+            token.text = QStringLiteral("ilike");
+        } else if (token.isSymbol(u"+") && isAnyOf(previous, {u"and", u"or", u"where", u"not"}) && next.isName()) {
+            // "and +t.x=…" keeps SQLite from an index; the server has no unary plus for text and plans on its own.
+            token.text.clear();
+        }
+    }
+    // Over the translated argument.
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].is(u"julianday") || !after(tokens, i).isSymbol(u"("))
+            continue;
+        const qsizetype open = sql::nextSignificant(tokens, i + 1);
+        const qsizetype close = sql::closingParenthesis(tokens, open);
+        if (close < 0)
+            continue;
+        const QString argument = sql::joined(tokens.mid(open + 1, close - open - 1));
+        tokens.remove(i + 1, close - i);
+        tokens[i].text = QStringLiteral("((%1)::date - date '2000-01-01')").arg(argument);
+    }
+    return sql::joined(tokens);
 }
+
+namespace {
+
+// SQLite sorts NULL before every value, the server after: each term of every "order by" says where NULL goes,
+// so both engines list the same rows in the same order.
+QString nullsAsSqlite(const QString& statement) {
+    Tokens tokens = sql::tokenize(statement);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!tokens[i].is(u"order") || !after(tokens, i).is(u"by"))
+            continue;
+        const int depth = tokens[i].depth;
+        qsizetype at = sql::nextSignificant(tokens, sql::nextSignificant(tokens, i + 1) + 1);
+        qsizetype termLast = -1;
+        bool saysWhere = false;
+        auto endTerm = [&] {
+            if (termLast >= 0 && !saysWhere)
+                tokens[termLast].text +=
+                    tokens[termLast].is(u"desc") ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first");
+            termLast = -1;
+            saysWhere = false;
+        };
+        for (; at >= 0; at = sql::nextSignificant(tokens, at + 1)) {
+            const Token& token = tokens[at];
+            if (token.depth < depth ||
+                (token.depth == depth && (token.isSymbol(u";") || isAnyOf(token, {u"limit", u"offset", u"for"}))))
+                break;
+            if (token.depth == depth && token.isSymbol(u",")) {
+                endTerm();
+                continue;
+            }
+            saysWhere = saysWhere || token.is(u"nulls");
+            termLast = at;
+        }
+        endTerm();
+    }
+    return sql::joined(tokens);
+}
+
+} // namespace
 
 QString toDialect(const QString& statement, Dialect dialect) {
     return dialect == Dialect::Sqlite ? toSqlite(statement) : nullsAsSqlite(toPostgres(statement));

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <algorithm>
 #include <iterator>
@@ -247,52 +246,35 @@ void append(Connection& connection, PendingRow row) {
     transactionLog(connection).rows.push_back(std::move(row));
 }
 
-enum class Change { Insert, Update, Delete };
-
-struct Target {
-    Change change;
-    QString table;
-    QString condition; // what follows "where"; empty for every row
-};
-
-QString bareName(QString name) {
-    return name.remove(u'[').remove(u']').remove(u'"');
-}
-
-Target parsedTarget(const QString& sql) {
-    using Re = QRegularExpression;
-    const auto options = Re::CaseInsensitiveOption | Re::DotMatchesEverythingOption;
-    static const Re insert(QStringLiteral(R"(^\s*insert\s+into\s+([^\s(]+))"), options);
-    static const Re update(QStringLiteral(R"(^\s*update\s+(\S+)\s+set\s.*?(?:\swhere\s+(.*))?$)"), options);
-    static const Re remove(QStringLiteral(R"(^\s*delete\s+(?:(\S+)\s+)?from\s+(\S+)(?:\s+where\s+(.*?))?\s*$)"),
-                           options);
-    if (const auto m = insert.match(sql); m.hasMatch())
-        return {Change::Insert, bareName(m.captured(1)), {}};
-    if (const auto m = update.match(sql); m.hasMatch())
-        return {Change::Update, bareName(m.captured(1)), m.captured(2)};
-    if (const auto m = remove.match(sql); m.hasMatch())
-        return {Change::Delete, bareName(m.captured(2)), m.captured(3)};
-    throw DbError(QStringLiteral("无法记入操作日志的语句：%1").arg(sql));
-}
+using sql::Change;
 
 // What a statement template writes, with the table's columns: worked out once per template, as the same few are
 // run again and again.
 struct Written {
-    Target target;
+    WriteTarget target;
     QStringList columns;
     QString returned; // the columns as a returning clause lists them
 };
 
-const Written& writtenBy(const QString& templateText) {
+const Written& writtenBy(const Statement& statement) {
     static QHash<QString, Written> known;
+    const QString& templateText = statement.templateText();
+    const std::optional<WriteTarget>& target = statement.writeTarget();
+    if (!target)
+        throw DbError(QStringLiteral("无法记入操作日志的语句（没有说明写哪张表）：%1").arg(templateText));
     const auto found = known.constFind(templateText);
-    if (found != known.cend())
+    if (found != known.cend() && found->target == *target)
         return *found;
-    const Target target = parsedTarget(templateText);
-    const QStringList columns = Schema::columnsOf(target.table);
+    // The declaration is what the log goes by; a template that says otherwise is the program's own mistake,
+    // found before it writes anything.
+    const std::optional<sql::RowChange> written = sql::rowChange(templateText);
+    if (!written || written->change != target->change || written->table != target->table ||
+        (target->change == Change::Update && sql::topLevelCondition(templateText) != target->keyCondition))
+        throw DbError(QStringLiteral("语句写的不是它声明的数据表或记录：%1").arg(templateText));
+    const QStringList columns = Schema::columnsOf(target->table);
     if (columns.isEmpty())
-        throw DbError(QStringLiteral("“%1”不是账本的数据表").arg(target.table));
-    return *known.insert(templateText, {target, columns, quotedColumns(columns)});
+        throw DbError(QStringLiteral("“%1”不是账本的数据表").arg(target->table));
+    return *known.insert(templateText, {*target, columns, quotedColumns(columns)});
 }
 
 // A changed row: its key in the engine and its values in the order of the table's columns.
@@ -404,8 +386,8 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
         connection.transaction([&] { changed = writeLogged(connection, statement, rule); });
         return changed;
     }
-    const Written& written = writtenBy(statement.templateText());
-    const Target& target = written.target;
+    const Written& written = writtenBy(statement);
+    const WriteTarget& target = written.target;
     const QStringList& columns = written.columns;
 
     std::vector<RowImage> before;
@@ -414,8 +396,8 @@ qint64 writeLogged(Connection& connection, const Statement& statement, LockRule 
         for (const QString& column : columns)
             bracketed << u'[' + column + u']';
         QString read = QStringLiteral("select rowid as qandrel_row,%1 from %2").arg(bracketed.join(u','), target.table);
-        if (!target.condition.isEmpty())
-            read += QStringLiteral(" where ") + target.condition;
+        if (!target.keyCondition.isEmpty())
+            read += QStringLiteral(" where ") + target.keyCondition;
         const Statement reading = statement.rephrased(read + QStringLiteral(" for update"));
         Cursor& cursor = connection.prepareKept(reading.textFor(connection.dialect()));
         cursor.run(reading.bindings());

@@ -59,13 +59,16 @@ void setLockDate(Connection& connection, std::optional<QDate> day) {
     const LoggedOperation operation(QStringLiteral("关账"));
     connection.transaction([&] {
         const Statement update =
-            day ? Statement(QStringLiteral("update 关账 set 关账日期='{day}'")).date(QStringLiteral("day"), *day)
-                : Statement(QStringLiteral("update 关账 set 关账日期=null"));
+            (day ? Statement(QStringLiteral("update 关账 set 关账日期='{day}'")).date(QStringLiteral("day"), *day)
+                 : Statement(QStringLiteral("update 关账 set 关账日期=null")))
+                .updates(QStringLiteral("关账"));
         // A ledger whose row was removed by hand gets it back.
         if (writeLogged(connection, update, LockRule::CallerChecked) == 0)
             writeLogged(connection,
-                        update.rephrased(day ? QStringLiteral("insert into 关账([关账日期]) values('{day}')")
-                                             : QStringLiteral("insert into 关账([关账日期]) values(null)")),
+                        update
+                            .rephrased(day ? QStringLiteral("insert into 关账([关账日期]) values('{day}')")
+                                           : QStringLiteral("insert into 关账([关账日期]) values(null)"))
+                            .inserts(QStringLiteral("关账")),
                         LockRule::CallerChecked);
         // Moved by this very transaction.
         knownLockDates().erase(&connection);

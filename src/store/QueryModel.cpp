@@ -4,9 +4,9 @@
 #include "store/ErrorText.h"
 #include "store/OperationLog.h"
 #include "store/SortKeys.h"
+#include "store/SqlTokens.h"
 #include "store/TDM1.h"
 
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
 #include <unordered_map>
@@ -21,37 +21,6 @@ constexpr std::size_t pagesKept = 64;
 
 QString quoted(const QString& identifier) {
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// The statement with its text literals and parenthesised parts blanked out (same length), so keywords found
-// in it are the statement's own, at its top level. Quoted and bracketed names stay: they name the table.
-QString topLevelOnly(const QString& sql) {
-    QString masked = sql;
-    int depth = 0;
-    QChar closing;
-    for (qsizetype i = 0; i < masked.size(); ++i) {
-        const QChar c = sql[i];
-        bool blank = depth > 0;
-        if (!closing.isNull()) {
-            blank = blank || closing == u'\'';
-            if (c == closing)
-                closing = QChar();
-        } else if (c == u'\'') {
-            closing = c;
-            blank = true;
-        } else if (c == u'"') {
-            closing = c;
-        } else if (c == u'[') {
-            closing = u']';
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            blank = --depth > 0;
-        }
-        if (blank)
-            masked[i] = u' ';
-    }
-    return masked;
 }
 
 } // namespace
@@ -103,65 +72,87 @@ QueryModel::Shape QueryModel::shapeOf(const Statement& statement) const {
     if (shape.sql.endsWith(u';'))
         shape.sql.chop(1);
     shape.bindings = statement.bindings();
-    const QString masked = topLevelOnly(shape.sql);
+    const QList<sql::Token> tokens = sql::tokenize(shape.sql);
 
     // The footer figures do not need the statement's order, and sorting a large result only to count it
     // would cost the most of all.
-    static const QRegularExpression orderBy(QStringLiteral(R"(\border\s+by\b(?!.*\border\s+by\b))"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression limit(QStringLiteral(R"(\blimit\b)"), QRegularExpression::CaseInsensitiveOption);
-    const auto order = orderBy.match(masked);
-    const bool orderHoldsValues = order.hasMatch() && shape.sql.mid(order.capturedStart()).contains(u'?');
-    const bool plainOrder =
-        order.hasMatch() && !orderHoldsValues && !limit.match(masked, order.capturedStart()).hasMatch();
-    shape.hasLimit = limit.match(masked).hasMatch();
-    shape.unorderedSql = plainOrder ? shape.sql.left(order.capturedStart()).trimmed() : shape.sql;
+    qsizetype order = -1;
+    bool limitAfterOrder = false;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].depth != 0)
+            continue;
+        if (tokens[i].is(u"order")) {
+            const qsizetype by = sql::nextSignificant(tokens, i + 1);
+            if (by >= 0 && tokens[by].is(u"by")) {
+                order = i;
+                limitAfterOrder = false;
+            }
+        } else if (tokens[i].is(u"limit")) {
+            shape.hasLimit = true;
+            limitAfterOrder = order >= 0;
+        }
+    }
+    const bool hasOrder = order >= 0;
+    const bool orderHoldsValues =
+        hasOrder && std::any_of(tokens.cbegin() + order, tokens.cend(),
+                                [](const sql::Token& token) { return token.kind == sql::TokenKind::Placeholder; });
+    const bool plainOrder = hasOrder && !orderHoldsValues && !limitAfterOrder;
+    shape.unorderedSql = plainOrder ? shape.sql.left(tokens[order].at).trimmed() : shape.sql;
 
     // Rows carry their table row's key only where the owner said which table they come from.
-    static const QRegularExpression select(QStringLiteral(R"(^select\s)"), QRegularExpression::CaseInsensitiveOption);
-    if (rowTable_.isEmpty() || !select.match(shape.sql).hasMatch())
+    const qsizetype select = sql::nextSignificant(tokens, 0);
+    if (rowTable_.isEmpty() || select != 0 || !tokens[select].is(u"select"))
         return shape;
     shape.table = rowTable_;
     const QString key = connection_.rowKey();
-    const QString keyColumn = QStringLiteral("select %1 as %2, ").arg(key, quoted(rowidColumn));
-    shape.rowidSql = keyColumn + shape.sql.mid(7);
-    shape.unorderedRowidSql = keyColumn + shape.unorderedSql.mid(7);
+    const QString keyColumn = QStringLiteral("select %1 as %2,").arg(key, quoted(rowidColumn));
+    const qsizetype selected = tokens[select].text.size();
+    shape.rowidSql = keyColumn + shape.sql.mid(selected);
+    shape.unorderedRowidSql = keyColumn + shape.unorderedSql.mid(selected);
 
     // With the row key as the last key the order is total, so the rows near the end can be read backwards from
     // the end instead of skipping over all rows before them.
-    if (shape.hasLimit || (order.hasMatch() && !plainOrder))
+    if (shape.hasLimit || (hasOrder && !plainOrder))
         return shape;
     QStringList forward;
     QStringList reverse;
-    if (order.hasMatch()) {
-        static const QRegularExpression term(
-            QStringLiteral(R"(^\s*(.+?)(?:\s+(asc|desc))?(?:\s+nulls\s+(first|last))?\s*$)"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        static const QRegularExpression unusual(QStringLiteral(R"(\bcollate\b)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const qsizetype clauseStart = order.capturedEnd();
-        const QString maskedClause = masked.mid(clauseStart);
-        if (unusual.match(maskedClause).hasMatch())
-            return shape;
-        qsizetype termStart = 0;
-        for (qsizetype i = 0; i <= maskedClause.size(); ++i) {
-            if (i < maskedClause.size() && maskedClause[i] != u',')
-                continue;
-            const auto parts = term.match(shape.sql.mid(clauseStart + termStart, i - termStart));
-            if (!parts.hasMatch())
+    if (hasOrder) {
+        // The terms of the order, each as its significant tokens.
+        QList<QList<sql::Token>> terms(1);
+        for (qsizetype i = sql::nextSignificant(tokens, order + 1) + 1; i < tokens.size(); ++i) {
+            const sql::Token& token = tokens[i];
+            // A collation or a row lock is more than this reversal knows.
+            if (token.is(u"collate") || (token.depth == 0 && (token.is(u"for") || token.is(u"offset"))))
                 return shape;
-            const bool descending = parts.captured(2).compare(QStringLiteral("desc"), Qt::CaseInsensitive) == 0;
+            if (token.depth == 0 && token.isSymbol(u","))
+                terms.append(QList<sql::Token>());
+            else if (token.significant())
+                terms.last().append(token);
+        }
+        for (QList<sql::Token>& term : terms) {
+            QString nulls;
+            if (term.size() >= 2 && term[term.size() - 2].is(u"nulls") &&
+                (term.last().is(u"first") || term.last().is(u"last"))) {
+                nulls = term.last().text.toLower();
+                term.resize(term.size() - 2);
+            }
+            bool descending = false;
+            if (!term.isEmpty() && (term.last().is(u"asc") || term.last().is(u"desc"))) {
+                descending = term.last().is(u"desc");
+                term.removeLast();
+            }
+            if (term.isEmpty())
+                return shape;
+            const QString expression =
+                shape.sql.mid(term.first().at, term.last().at + term.last().text.size() - term.first().at);
             // Where NULL goes, when the statement says it, turns round with the order.
-            const QString nulls = parts.captured(3).toLower();
             const QString nullsForward = nulls.isEmpty() ? QString() : QStringLiteral(" nulls ") + nulls;
             const QString nullsReverse = nulls.isEmpty()
                                              ? QString()
                                              : (nulls == QLatin1String("first") ? QStringLiteral(" nulls last")
                                                                                 : QStringLiteral(" nulls first"));
-            forward << parts.captured(1) + (descending ? QStringLiteral(" desc") : QString()) + nullsForward;
-            reverse << parts.captured(1) + (descending ? QString() : QStringLiteral(" desc")) + nullsReverse;
-            termStart = i + 1;
+            forward << expression + (descending ? QStringLiteral(" desc") : QString()) + nullsForward;
+            reverse << expression + (descending ? QString() : QStringLiteral(" desc")) + nullsReverse;
         }
     }
     forward << key;
@@ -351,9 +342,9 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
         QStringList places;
         for (int i = 0; i < rowsPerPage; ++i)
             places << QStringLiteral("?");
-        Cursor& lookup = connection_.prepareKept(QStringLiteral("select * from (%1) as qandrel_rows where %2 in (%3)")
-                                                     .arg(shape_.unorderedRowidSql, quoted(rowidColumn),
-                                                          places.join(u',')));
+        Cursor& lookup =
+            connection_.prepareKept(QStringLiteral("select * from (%1) as qandrel_rows where %2 in (%3)")
+                                        .arg(shape_.unorderedRowidSql, quoted(rowidColumn), places.join(u',')));
         QVariantList bindings = shape_.bindings;
         for (int i = 0; i < rowsPerPage; ++i)
             bindings << qlonglong(sortedRowids_[std::size_t(first + std::min(i, count - 1))]);
@@ -487,6 +478,7 @@ void QueryModel::deleteRow(int row) {
         // Logged, and refused for a row of the closed period, as every write is.
         const qint64 deleted =
             writeLogged(connection_, Statement(QStringLiteral("delete from %1 where rowid={key}").arg(*shape_.table))
+                                         .deletes(*shape_.table)
                                          .integer(QStringLiteral("key"), *rowid));
         // Deleted behind the grid's back: whatever the operation did before is rolled back with it.
         if (deleted == 0)

@@ -1,5 +1,7 @@
 #include "store/Connection.h"
 
+#include "store/SqlTokens.h"
+
 // News between seats: a seat tells the others of its commits on the ledger's channel and hears theirs, so the open
 // lists follow.
 
@@ -15,17 +17,9 @@ constexpr int gatherNewsMs = 150;
 
 bool changesLedger(const QString& sql) {
     // Not this seat's own temporary tables, nor the sort keys it makes while reading.
-    const QString text = sql.trimmed();
-    const QString verb = text.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
-    QString target;
-    if (verb == QLatin1String("update"))
-        target = text.section(u' ', 1, 1, QString::SectionSkipEmpty);
-    else if (verb == QLatin1String("insert") || verb == QLatin1String("delete"))
-        target = text.section(u' ', 2, 2, QString::SectionSkipEmpty);
-    else
-        return false;
-    target.remove(u'"');
-    return !target.startsWith(QLatin1String("pg_temp.")) && !target.startsWith(QLatin1String("qandrel_sort_key"));
+    const std::optional<sql::RowChange> change = sql::rowChange(sql);
+    return change && !change->table.startsWith(QLatin1String("pg_temp.")) &&
+           !change->table.startsWith(QLatin1String("qandrel_sort_key"));
 }
 
 Connection::Connection() {

@@ -1,6 +1,7 @@
 #include "store/ServerConnection.h"
 
 #include "store/ErrorText.h"
+#include "store/SqlTokens.h"
 
 #include <QByteArray>
 #include <deque>
@@ -46,27 +47,6 @@ void discardAnswers(PGconn* connection) {
         PQclear(rest);
 }
 
-// The statement's text with each "?" outside quoted text replaced by what `value` gives for its place (0, 1, …).
-QByteArray withPlaceholders(const QString& sql, const std::function<QString(int place)>& value) {
-    QString replaced;
-    int next = 0;
-    bool inLiteral = false;
-    for (const QChar c : sql) {
-        if (c == u'\'')
-            inLiteral = !inLiteral;
-        if (c == u'?' && !inLiteral)
-            replaced += value(next++);
-        else
-            replaced += c;
-    }
-    return replaced.toUtf8();
-}
-
-// libpq numbers a statement's values: "?" becomes $1, $2, …
-QByteArray numberedPlaceholders(const QString& sql) {
-    return withPlaceholders(sql, [](int place) { return u'$' + QString::number(place + 1); });
-}
-
 // A value as the server reads it in text form.
 QByteArray textOf(const QVariant& value) {
     switch (value.typeId()) {
@@ -95,13 +75,6 @@ struct TextValues {
     std::vector<const char*> pointers;
 };
 
-// The server plans only queries and changes of rows with values: a definition, such as a temporary table made
-// from a query, gets its values written in as libpq escapes them.
-bool isDefinition(const QString& sql) {
-    const QString start = sql.trimmed().section(u' ', 0, 0).toLower();
-    return start == QLatin1String("create") || start == QLatin1String("alter") || start == QLatin1String("drop");
-}
-
 } // namespace
 
 // One trip per run, values always bound, rows read one at a time, sums of amounts as exact decimals.
@@ -112,7 +85,7 @@ public:
         , server_(server)
         , sql_(sql)
         , text_(sql.toUtf8())
-        , definition_(isDefinition(sql)) {}
+        , definition_(sql::isDefinition(sql)) {}
     ~ServerCursor() override {
         PQclear(row_);
         for (PGresult* result : kept_)
@@ -222,8 +195,8 @@ protected:
         } else {
             const TextValues values(bindings);
             if (runs_ == 0) {
-                sent = PQsendQueryParams(connection, numberedPlaceholders(sql_).constData(), values.count(), nullptr,
-                                         values.pointers.data(), nullptr, nullptr, 0);
+                sent = PQsendQueryParams(connection, sql::numberedPlaceholders(sql_).toUtf8().constData(),
+                                         values.count(), nullptr, values.pointers.data(), nullptr, nullptr, 0);
             } else {
                 // Run again: planned once on the server from now on.
                 if (name_.isEmpty() || preparedIn_ != server_.generation_)
@@ -274,9 +247,9 @@ protected:
 private:
     void prepare(PGconn* connection, int valueCount) {
         const QByteArray name = server_.nextStatementName();
-        requireDone(
-            PQprepare(connection, name.constData(), numberedPlaceholders(sql_).constData(), valueCount, nullptr),
-            connection);
+        requireDone(PQprepare(connection, name.constData(), sql::numberedPlaceholders(sql_).toUtf8().constData(),
+                              valueCount, nullptr),
+                    connection);
         name_ = name;
         preparedIn_ = server_.generation_;
     }
@@ -342,20 +315,23 @@ private:
     }
 
     QByteArray inlined(PGconn* connection, const QVariantList& bindings) const {
-        return withPlaceholders(sql_, [&](int place) {
-            if (place >= bindings.size())
-                return QStringLiteral("?");
-            const QVariant& value = bindings[place];
-            if (value.isNull())
-                return QStringLiteral("NULL");
-            const QByteArray text = textOf(value);
-            char* const quoted = PQescapeLiteral(connection, text.constData(), std::size_t(text.size()));
-            if (!quoted)
-                throw serverFailure(nullptr, connection);
-            const QString literal = QString::fromUtf8(quoted);
-            PQfreemem(quoted);
-            return literal;
-        });
+        return sql::replacePlaceholders(sql_,
+                                        [&](int place) {
+                                            if (place >= bindings.size())
+                                                return QStringLiteral("?");
+                                            const QVariant& value = bindings[place];
+                                            if (value.isNull())
+                                                return QStringLiteral("NULL");
+                                            const QByteArray text = textOf(value);
+                                            char* const quoted =
+                                                PQescapeLiteral(connection, text.constData(), std::size_t(text.size()));
+                                            if (!quoted)
+                                                throw serverFailure(nullptr, connection);
+                                            const QString literal = QString::fromUtf8(quoted);
+                                            PQfreemem(quoted);
+                                            return literal;
+                                        })
+            .toUtf8();
     }
 
     ServerConnection& server_;
@@ -406,7 +382,8 @@ void ServerConnection::open(const ServerLocation& location, const QString& appli
     option("client_encoding", QStringLiteral("UTF8"));
     // The server's notices (an index that already exists, say) are not for the user's terminal; said in the
     // start-up packet, it costs no trip of its own. Options of the user's environment still count.
-    option("options", (qEnvironmentVariable("PGOPTIONS") + QStringLiteral(" -c client_min_messages=warning")).trimmed());
+    option("options",
+           (qEnvironmentVariable("PGOPTIONS") + QStringLiteral(" -c client_min_messages=warning")).trimmed());
     std::vector<const char*> keyPointers;
     std::vector<const char*> valuePointers;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -549,9 +526,9 @@ OneTripCommit ServerConnection::commitInOneTrip(const std::vector<ServerStatemen
         auto name = preparedForCommit_.find(statement.sql);
         if (name == preparedForCommit_.end()) {
             const QByteArray newName = nextStatementName();
-            sent =
-                sent && PQsendPrepare(connection, newName.constData(), numberedPlaceholders(statement.sql).constData(),
-                                      int(statement.bindings.size()), nullptr);
+            sent = sent && PQsendPrepare(connection, newName.constData(),
+                                         sql::numberedPlaceholders(statement.sql).toUtf8().constData(),
+                                         int(statement.bindings.size()), nullptr);
             expected.push_back({&statement, false});
             name = preparedForCommit_.emplace(statement.sql, newName).first;
         }

@@ -67,9 +67,9 @@ ServerContent contentOf(ServerConnection& server, int& version) {
         version = int(cursor->integer(1));
         return version > Schema::userVersion ? ServerContent::Newer : ServerContent::Ledger;
     }
-    const QVariant tables =
-        firstValue(server, QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                                          "where n.nspname = current_schema() and c.relkind in ('r','v','m','p','f')"));
+    const QVariant tables = firstValue(
+        server, QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                               "where n.nspname = current_schema() and c.relkind in ('r','v','m','p','f')"));
     return tables.toLongLong() == 0 ? ServerContent::Empty : ServerContent::NotALedger;
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/DbError.h"
 #include "store/JetSql.h"
+#include "store/SqlTokens.h"
 
 namespace store {
 
@@ -12,6 +13,21 @@ Statement Statement::rephrased(QString templateText) const {
     Statement other(std::move(templateText));
     other.values_ = values_;
     return other;
+}
+
+Statement& Statement::inserts(const QString& table) {
+    writeTarget_ = WriteTarget{sql::Change::Insert, table, {}};
+    return *this;
+}
+
+Statement& Statement::updates(const QString& table, const QString& keyCondition) {
+    writeTarget_ = WriteTarget{sql::Change::Update, table, keyCondition};
+    return *this;
+}
+
+Statement& Statement::deletes(const QString& table) {
+    writeTarget_ = WriteTarget{sql::Change::Delete, table, {}};
+    return *this;
 }
 
 Statement& Statement::text(const QString& name, const QString& value) {
@@ -94,15 +110,6 @@ QVariant Statement::boundValue(const QString& name, Context context) const {
 
 QString Statement::render(std::optional<Dialect> engine, QVariantList* bindings) const {
     const bool bound = engine.has_value();
-    // Reads "{name}" starting at `pos` (which is at '{'); returns the name and moves `pos` past '}'.
-    auto readName = [this](qsizetype& pos) -> std::optional<QString> {
-        const qsizetype close = template_.indexOf(u'}', pos);
-        if (template_[pos] != u'{' || close < 0)
-            return std::nullopt;
-        QString name = template_.mid(pos + 1, close - pos - 1);
-        pos = close + 1;
-        return name;
-    };
     auto placeholder = [&](const QString& name, Context context) -> QString {
         const Value& value = valueOf(name);
         if (value.kind == Kind::SortKey) {
@@ -131,65 +138,50 @@ QString Statement::render(std::optional<Dialect> engine, QVariantList* bindings)
     };
 
     QString out;
-    qsizetype pos = 0;
-    const qsizetype size = template_.size();
-    while (pos < size) {
-        const QChar c = template_[pos];
-        if (c == u'\'') {
-            const qsizetype close = template_.indexOf(u'\'', pos + 1);
-            const QString literal = template_.mid(pos + 1, (close < 0 ? size : close) - pos - 1);
-            pos = close < 0 ? size : close + 1;
-            qsizetype open = literal.indexOf(u'{');
-            qsizetype nameEnd = literal.indexOf(u'}', open);
-            if (open < 0 || nameEnd < 0) {
-                out += u'\'' + literal + u'\'';
-                continue;
-            }
-            if (open == 0 && nameEnd == literal.size() - 1) {
-                const QString name = literal.mid(1, literal.size() - 2);
-                out += bound ? placeholder(name, Context::Quoted) : u'\'' + placeholder(name, Context::Quoted) + u'\'';
-                continue;
-            }
-            // A placeholder inside a longer literal ('%{text}%') becomes a concatenation in SQLite.
-            QStringList pieces;
-            QString jet;
-            qsizetype at = 0;
-            while (open >= 0 && nameEnd >= 0) {
-                const QString before = literal.mid(at, open - at);
-                const QString name = literal.mid(open + 1, nameEnd - open - 1);
-                if (!before.isEmpty())
-                    pieces << u'\'' + before + u'\'';
-                pieces << placeholder(name, Context::InLiteral);
-                jet += before + (bound ? QString() : pieces.last());
-                at = nameEnd + 1;
-                open = literal.indexOf(u'{', at);
-                nameEnd = literal.indexOf(u'}', open);
-            }
-            if (at < literal.size())
-                pieces << u'\'' + literal.mid(at) + u'\'';
-            jet += literal.mid(at);
-            out += bound ? u'(' + pieces.join(QStringLiteral(" || ")) + u')' : u'\'' + jet + u'\'';
-        } else if (c == u'#' && pos + 1 < size && template_[pos + 1] == u'{') {
-            qsizetype at = pos + 1;
-            const auto name = readName(at);
-            if (name && at < size && template_[at] == u'#') {
-                out += bound ? placeholder(*name, Context::Hashed) : u'#' + placeholder(*name, Context::Hashed) + u'#';
-                pos = at + 1;
-            } else {
-                out += c;
-                ++pos;
-            }
-        } else if (c == u'{') {
-            if (const auto name = readName(pos)) {
-                out += placeholder(*name, Context::Bare);
-            } else {
-                out += c;
-                ++pos;
-            }
-        } else {
-            out += c;
-            ++pos;
+    for (const sql::Token& token : sql::tokenize(template_)) {
+        if (token.kind == sql::TokenKind::Template) {
+            const bool hashed = token.text.startsWith(u'#');
+            const QString value = placeholder(token.value(), hashed ? Context::Hashed : Context::Bare);
+            out += bound || !hashed ? value : u'#' + value + u'#';
+            continue;
         }
+        if (token.kind != sql::TokenKind::Literal) {
+            out += token.text;
+            continue;
+        }
+        // The literal as written, its inner quotes still doubled: the pieces around a value stay literals.
+        const bool closed = token.text.size() >= 2 && token.text.endsWith(u'\'');
+        const QString literal = token.text.sliced(1, token.text.size() - (closed ? 2 : 1));
+        qsizetype open = literal.indexOf(u'{');
+        qsizetype nameEnd = literal.indexOf(u'}', open);
+        if (open < 0 || nameEnd < 0) {
+            out += u'\'' + literal + u'\'';
+            continue;
+        }
+        if (open == 0 && nameEnd == literal.size() - 1) {
+            const QString name = literal.mid(1, literal.size() - 2);
+            out += bound ? placeholder(name, Context::Quoted) : u'\'' + placeholder(name, Context::Quoted) + u'\'';
+            continue;
+        }
+        // A placeholder inside a longer literal ('%{text}%') becomes a concatenation in SQLite.
+        QStringList pieces;
+        QString jet;
+        qsizetype at = 0;
+        while (open >= 0 && nameEnd >= 0) {
+            const QString before = literal.mid(at, open - at);
+            const QString name = literal.mid(open + 1, nameEnd - open - 1);
+            if (!before.isEmpty())
+                pieces << u'\'' + before + u'\'';
+            pieces << placeholder(name, Context::InLiteral);
+            jet += before + (bound ? QString() : pieces.last());
+            at = nameEnd + 1;
+            open = literal.indexOf(u'{', at);
+            nameEnd = literal.indexOf(u'}', open);
+        }
+        if (at < literal.size())
+            pieces << u'\'' + literal.mid(at) + u'\'';
+        jet += literal.mid(at);
+        out += bound ? u'(' + pieces.join(QStringLiteral(" || ")) + u')' : u'\'' + jet + u'\'';
     }
     return out;
 }

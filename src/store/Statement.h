@@ -2,6 +2,7 @@
 
 #include "store/Dialect.h"
 #include "store/Money.h"
+#include "store/SqlTokens.h"
 
 #include <QDate>
 #include <QHash>
@@ -11,6 +12,17 @@
 #include <optional>
 
 namespace store {
+
+// What a statement that writes rows changes, as its author declares it: the operation log reads it from here.
+struct WriteTarget {
+    sql::Change change = sql::Change::Insert;
+    QString table;
+    // For an update, its condition as the template writes it after "where" (the rows it reads before the change);
+    // empty for every row of the table.
+    QString keyCondition;
+
+    bool operator==(const WriteTarget&) const = default;
+};
 
 // A statement written in the ledger's SQL dialect with named run-time values. In the template, '{name}' is
 // a text or stored-date value, {name} a number and #{name}# a date condition; a placeholder may also sit
@@ -37,8 +49,15 @@ public:
     // them: "order by {name}" with sortKeyOrder("name", "qandrel_sort_key").
     Statement& sortKeyOrder(const QString& name, const QString& column);
 
-    // Another statement over the same values: a part of this one, say, that reads the rows it would change.
+    // Another statement over the same values: a part of this one, say, that reads the rows it would change. What
+    // this one writes is not carried over.
     Statement rephrased(QString templateText) const;
+
+    // Declares the rows it writes, for the operation log.
+    Statement& inserts(const QString& table);
+    Statement& updates(const QString& table, const QString& keyCondition = {});
+    Statement& deletes(const QString& table);
+    const std::optional<WriteTarget>& writeTarget() const { return writeTarget_; }
 
     const QString& templateText() const { return template_; }
     // The statement with its values inlined, as the dialect writes it; for tests and error messages.
@@ -65,6 +84,7 @@ private:
 
     QString template_;
     QHash<QString, Value> values_;
+    std::optional<WriteTarget> writeTarget_;
 };
 
 } // namespace store

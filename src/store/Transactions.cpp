@@ -230,7 +230,6 @@ void Connection::transaction(const std::function<void()>& work) {
     }
 }
 
-
 void Connection::serialise(const QString& what) {
     // The embedded ledger's writing transaction already holds the whole file.
     if (isServer())

@@ -119,7 +119,8 @@ TEST_F(GridExporterTest, AnExportReadsEveryRowWhileAnotherSeatCommits) {
     bool committed = false;
     QTimer::singleShot(0, [&] {
         otherSeat.transaction([&] {
-            otherSeat.run(Statement("insert into 应收款 (分店,日期,商家,金额) values ('总店','2026-03-06','商家丙',10000)"));
+            otherSeat.run(
+                Statement("insert into 应收款 (分店,日期,商家,金额) values ('总店','2026-03-06','商家丙',10000)"));
         });
         committed = true;
         QTest::qWait(400); // long enough for the news to come and the lists to want to read it

@@ -23,9 +23,12 @@ class TcaozuorizhiTest : public testing_support::ProgramFolderTest {
 protected:
     void SetUp() override {
         ProgramFolderTest::SetUp();
-        write("张三", "应收款录账", "insert into 应收款 ([日期],[商家],[金额]) values ('2026-03-01','甲公司',1)");
-        write("张三", "日常收支", "insert into 日常支出记录 ([ID],[日期],[支出金额]) values (1,'2026-03-02',2)");
-        write("李四", "应收款录账", "insert into 应收款 ([日期],[商家],[金额]) values ('2026-03-02','乙公司',3)");
+        write("张三", "应收款录账", "应收款",
+              "insert into 应收款 ([日期],[商家],[金额]) values ('2026-03-01','甲公司',1)");
+        write("张三", "日常收支", "日常支出记录",
+              "insert into 日常支出记录 ([ID],[日期],[支出金额]) values (1,'2026-03-02',2)");
+        write("李四", "应收款录账", "应收款",
+              "insert into 应收款 ([日期],[商家],[金额]) values ('2026-03-02','乙公司',3)");
         testing_support::execute("update 操作日志 set 本地时间='2026-03-0' || 序号 || ' 10:00:00'");
         logTampered = true;
         window = std::make_unique<reports::Tcaozuorizhi>();
@@ -36,10 +39,10 @@ protected:
         store::setLoggedOperator({});
         ProgramFolderTest::TearDown();
     }
-    static void write(const char* who, const char* operation, const char* sql) {
+    static void write(const char* who, const char* operation, const char* table, const char* sql) {
         store::setLoggedOperator(QString::fromUtf8(who));
         const store::LoggedOperation logged(QString::fromUtf8(operation));
-        store::writeLogged(DM1.ADOConnection1, Statement(QString::fromUtf8(sql)));
+        store::writeLogged(DM1.ADOConnection1, Statement(QString::fromUtf8(sql)).inserts(QString::fromUtf8(table)));
     }
     // 序号|操作员|操作|商家 of the rows the grid shows, and its footer count.
     QStringList shown() const {

@@ -26,6 +26,7 @@ protected:
         const store::LoggedOperation operation(QStringLiteral("应收款录账"));
         store::writeLogged(ledger(), Statement("insert into 应收款 ([分店],[日期],[商家],[金额],[说明]) values "
                                                "('总店','{day}','{merchant}',{amount},'')")
+                                         .inserts("应收款")
                                          .date("day", QDate::fromString(QString::fromLatin1(day), Qt::ISODate))
                                          .text("merchant", QString::fromUtf8(merchant))
                                          .number("amount", QString::fromLatin1(amount)));
@@ -51,11 +52,13 @@ TEST_F(OperationLog, RecordsEveryChangedRowWithItsValuesBeforeAndAfter) {
         const store::LoggedOperation outer(QStringLiteral("应收款修改"));
         const store::LoggedOperation inner(QStringLiteral("不该出现"));
         EXPECT_EQ(store::writeLogged(ledger(), Statement("update 应收款 set 金额=金额+{amount} where 编号={number}")
+                                                   .updates("应收款", "编号={number}")
                                                    .money("amount", store::Money::fromUnits(1))
                                                    .integer("number", first)),
                   1);
     }
-    EXPECT_EQ(store::writeLogged(ledger(), Statement("delete  from 应收款 where 商家 like '%公司'")), 2);
+    EXPECT_EQ(store::writeLogged(ledger(), Statement("delete  from 应收款 where 商家 like '%公司'").deletes("应收款")),
+              2);
 
     const QString one =
         QStringLiteral("{\"编号\":%1,\"分店\":\"总店\",\"日期\":\"2026-03-01\",\"商家\":\"甲公司\",").arg(first);
@@ -74,6 +77,44 @@ TEST_F(OperationLog, RecordsEveryChangedRowWithItsValuesBeforeAndAfter) {
               }));
     EXPECT_EQ(column("select 序号 from 操作日志 order by 序号"), (QStringList{"1", "2", "3", "4", "5"}));
     EXPECT_EQ(store::chainHead(ledger()).position, 5);
+}
+
+// An update whose new values come from a subquery with a condition of its own is read before the change by its own
+// key condition.
+TEST_F(OperationLog, AnUpdateWithASubqueryKeepsItsValuesBefore) {
+    const qint64 first = addEntry("2026-03-01", "甲公司", "1");
+    addEntry("2026-03-02", "乙公司", "2");
+    execute("insert into 商家([商家名称],[备注]) values ('甲公司','老客户')");
+    EXPECT_EQ(store::writeLogged(ledger(), Statement("update 应收款 set 说明=(select 备注 from 商家 where "
+                                                     "商家名称='甲公司') where 编号={number}")
+                                               .updates("应收款", "编号={number}")
+                                               .integer("number", first)),
+              1);
+    EXPECT_EQ(logged().last(),
+              QStringLiteral("修改应收款|应收款|%1|甲公司|{\"编号\":%1,\"分店\":\"总店\",\"日期\":"
+                             "\"2026-03-01\",\"商家\":\"甲公司\",\"金额\":1,\"说明\":\"\"}|{\"编号\":%1,"
+                             "\"分店\":\"总店\",\"日期\":\"2026-03-01\",\"商家\":\"甲公司\",\"金额\":1,"
+                             "\"说明\":\"老客户\"}")
+                  .arg(first));
+}
+
+// The log goes by what a write declares; a write that declares nothing, or other than its text does, is refused
+// before it changes anything.
+TEST_F(OperationLog, RefusesAWriteThatDoesNotDeclareWhatItWrites) {
+    const qint64 first = addEntry("2026-03-01", "甲公司", "1");
+    const Statement refused[] = {
+        Statement("update 应收款 set 金额=2 where 编号={n}").integer("n", first),
+        Statement("update 应收款 set 金额=2 where 编号={n}").updates("应付款", "编号={n}").integer("n", first),
+        Statement("update 应收款 set 金额=2 where 编号={n}").updates("应收款", "编号>0").integer("n", first),
+        Statement("update 应收款 set 金额=2 where 编号={n}").deletes("应收款").integer("n", first),
+        Statement("delete from 应收款 where 编号={n}").updates("应收款", "编号={n}").integer("n", first),
+    };
+    for (const Statement& statement : refused) {
+        SCOPED_TRACE(statement.templateText().toStdString());
+        EXPECT_THROW(store::writeLogged(ledger(), statement), store::DbError);
+    }
+    EXPECT_EQ(column("select 金额 from 应收款"), QStringList{"10000"});
+    EXPECT_EQ(logged().size(), 1);
 }
 
 // A failure anywhere in the operation after its changes takes the log rows with the changes.
@@ -208,10 +249,14 @@ TEST_F(PeriodLockRule, RefusesEveryWriteThatTouchesTheClosedPeriod) {
     const int logRows = column("select 序号 from 操作日志").size();
 
     const std::pair<const char*, Statement> refused[] = {
-        {"added", Statement("insert into 应收款 ([日期],[商家],[金额]) values ('2025-06-30','补录',1)")},
-        {"changed", Statement("update 应收款 set 金额=1 where 编号={n}").integer("n", old)},
-        {"moved into it", Statement("update 应收款 set 日期='2025-12-01' where 编号={n}").integer("n", open)},
-        {"deleted", Statement("delete from 应收款 where 编号={n}").integer("n", old)},
+        {"added",
+         Statement("insert into 应收款 ([日期],[商家],[金额]) values ('2025-06-30','补录',1)").inserts("应收款")},
+        {"changed",
+         Statement("update 应收款 set 金额=1 where 编号={n}").updates("应收款", "编号={n}").integer("n", old)},
+        {"moved into it", Statement("update 应收款 set 日期='2025-12-01' where 编号={n}")
+                              .updates("应收款", "编号={n}")
+                              .integer("n", open)},
+        {"deleted", Statement("delete from 应收款 where 编号={n}").deletes("应收款").integer("n", old)},
     };
     for (const auto& [what, statement] : refused) {
         try {
@@ -226,16 +271,24 @@ TEST_F(PeriodLockRule, RefusesEveryWriteThatTouchesTheClosedPeriod) {
     EXPECT_EQ(column("select 序号 from 操作日志").size(), logRows);
 
     // A settlement's own date decides: the old entry may be lowered by the caller that checked it.
-    EXPECT_EQ(store::writeLogged(ledger(), Statement("update 应收款 set 金额=1 where 编号={n}").integer("n", old),
-                                 store::LockRule::CallerChecked),
+    EXPECT_EQ(store::writeLogged(
+                  ledger(),
+                  Statement("update 应收款 set 金额=1 where 编号={n}").updates("应收款", "编号={n}").integer("n", old),
+                  store::LockRule::CallerChecked),
               1);
-    EXPECT_EQ(store::writeLogged(ledger(), Statement("update 应收款 set 金额=2 where 编号={n}").integer("n", open)), 1);
+    EXPECT_EQ(
+        store::writeLogged(
+            ledger(),
+            Statement("update 应收款 set 金额=2 where 编号={n}").updates("应收款", "编号={n}").integer("n", open)),
+        1);
     EXPECT_THROW(store::requireOpenPeriod(ledger(), QDate(2025, 12, 31)), store::PeriodLocked);
     EXPECT_NO_THROW(store::requireOpenPeriod(ledger(), QDate(2026, 1, 1)));
 
     store::setLockDate(ledger(), std::nullopt);
     EXPECT_EQ(store::lockDate(ledger()), std::nullopt);
-    EXPECT_EQ(store::writeLogged(ledger(), Statement("delete from 应收款 where 编号={n}").integer("n", old)), 1);
+    EXPECT_EQ(store::writeLogged(ledger(),
+                                 Statement("delete from 应收款 where 编号={n}").deletes("应收款").integer("n", old)),
+              1);
     EXPECT_EQ(column("select 操作 || '|' || 改前 || '|' || 改后 from 操作日志 where 数据表='关账' order by 序号"),
               (QStringList{"关账|{\"关账日期\":null}|{\"关账日期\":\"2025-12-31\"}",
                            "关账|{\"关账日期\":\"2025-12-31\"}|{\"关账日期\":null}"}));

@@ -48,19 +48,23 @@ TEST_F(ServerOutage, ACommitWhoseAnswerWasLostOverTlsIsReportedTruthfully) {
     const auto commitCutOff = [&](const QString& branch, bool logged) {
         return messageOf([&] {
             ledger.transaction([&] {
-                const Statement insert =
-                    Statement("insert into 分店名称 (分店名称) values ('{name}')").text(QStringLiteral("name"), branch);
+                const Statement insert = Statement("insert into 分店名称 (分店名称) values ('{name}')")
+                                             .text(QStringLiteral("name"), branch)
+                                             .inserts(QStringLiteral("分店名称"));
                 if (logged) {
                     const store::LoggedOperation operation(QStringLiteral("设置分店"));
                     store::writeLogged(ledger, insert);
                 } else {
                     ledger.run(insert);
                 }
-                relay.holdAnswers();
-                std::thread([&relay] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                    relay.cut();
-                }).detach();
+                // Last before the commit goes out: the answers to the commit are the ones lost.
+                ledger.beforeCommit([&relay] {
+                    relay.holdAnswers();
+                    std::thread([&relay] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                        relay.cut();
+                    }).detach();
+                });
             });
         });
     };
@@ -90,17 +94,18 @@ TEST_F(ServerOutage, ASeatComesBackByItselfWhateverItWasDoing) {
     server.startAgain();
     EXPECT_EQ(count(ledger, "select count(*) from 分店名称"), 1);
 
-    // Reading: rows come slowly, and the server goes part-way through.
-    const auto slowRows = ledger.run(QStringLiteral("select i, pg_sleep(0.05) from generate_series(1, 100) i"), {});
-    ASSERT_TRUE(slowRows->next());
+    // Reading: far more rows than the network holds at once, and the server goes part-way through.
+    const auto manyRows =
+        ledger.stream(QStringLiteral("select i, repeat('x', 1000) from generate_series(1, 100000) i"), {});
+    ASSERT_TRUE(manyRows->next());
     server.stopAtOnce();
     int rows = 1;
     const QString cutShort = messageOf([&] {
-        while (slowRows->next())
+        while (manyRows->next())
             ++rows;
     });
     EXPECT_TRUE(cutShort.startsWith(lost)) << cutShort.toStdString();
-    EXPECT_LT(rows, 100);
+    EXPECT_LT(rows, 100000);
     server.startAgain();
     EXPECT_EQ(count(ledger, "select count(*) from 分店名称"), 1);
 

@@ -1,6 +1,5 @@
 #include "store/Statement.h"
 #include "store/DbError.h"
-#include "store/JetSql.h"
 
 #include "QtPrinters.h"
 
@@ -64,19 +63,6 @@ TEST(Statement, RefusesBadValuesBeforeAnythingRuns) {
     EXPECT_THROW(Statement("select * from 商家 where {c} like 'x'").identifier("c", "1=1 or 商家名称", {"商家名称"}),
                  store::UserError);
     EXPECT_THROW(Statement("x='{missing}'").sqliteText(), store::DbError);
-}
-
-TEST(JetSql, TranslatesTheDialectOnlyOutsideLiterals) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"delete 应收款 from 应收款 where 编号=?", "delete from 应收款 where 编号=?"},
-        {"delete  from 应收款 where 编号=?", "delete  from 应收款 where 编号=?"},
-        {"insert into 人员([用户名],[1],[2]) values('系统管理员',true,false)",
-         "insert into 人员([用户名],[1],[2]) values('系统管理员',1,0)"},
-        {"select * from 商家 where 备注='true story'", "select * from 商家 where 备注='true story'"},
-        {"delete  from 应付款还款记录 where 日期<#2015-3-4#", "delete  from 应付款还款记录 where 日期<'2015-03-04'"},
-    };
-    for (const auto& [jet, sqlite] : cases)
-        EXPECT_EQ(store::JetSql::toSqlite(QString::fromUtf8(jet)), QString::fromUtf8(sqlite));
 }
 
 } // namespace

@@ -96,17 +96,6 @@ void CuttableRelay::relay() {
         }
         if (::poll(watched.data(), watched.size(), 20) <= 0)
             continue;
-        if (watched[0].revents & POLLIN) {
-            const int seat = ::accept(listener_, nullptr, nullptr);
-            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-            const sockaddr_in address = loopback(serverPort_);
-            if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-                pairs.push_back({seat, server});
-            } else {
-                ::close(seat);
-                ::close(server);
-            }
-        }
         for (std::size_t i = 0; i < pairs.size(); ++i) {
             const Pair pair = pairs[i];
             bool ended = false;
@@ -126,6 +115,18 @@ void CuttableRelay::relay() {
             }
         }
         std::erase_if(pairs, [](const Pair& pair) { return pair.seat < 0; });
+        // Accepted after the pairs polled, so a new one is polled from the next round on.
+        if (watched[0].revents & POLLIN) {
+            const int seat = ::accept(listener_, nullptr, nullptr);
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            const sockaddr_in address = loopback(serverPort_);
+            if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                pairs.push_back({seat, server});
+            } else {
+                ::close(seat);
+                ::close(server);
+            }
+        }
     }
     closeAll();
 }

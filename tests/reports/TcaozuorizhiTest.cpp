@@ -136,7 +136,7 @@ TEST_F(TcaozuorizhiTest, TheCheckNamesTheFirstBrokenRow) {
     dialogs->clear();
     testing_support::execute("delete from 操作日志");
     testing_support::execute("update 操作日志链头 set 序号=0, 哈希=''");
-    write("张三", "应收款录账", "insert into 应收款 ([日期],[商家],[金额]) values ('2026-03-03','丙公司',1)");
+    write("张三", "应收款录账", "应收款", "insert into 应收款 ([日期],[商家],[金额]) values ('2026-03-03','丙公司',1)");
     window->BitBtn2->click();
     EXPECT_EQ(dialogs->only().icon, ui::Icon::Information);
     EXPECT_EQ(dialogs->only().text, QStringLiteral("操作日志校验通过：共 1 条记录，都与本程序写下的一致。"));

@@ -20,7 +20,7 @@ void saveOpeningBalances(store::Money receivables, store::Money payables, const 
         store::writeLogged(
             DM1.ADOConnection1,
             Statement(
-                QStringLiteral("delete from 应收款还款记录 where (类别='期初应收款收入') or (类别='期初应付款支出'))"))
+                QStringLiteral("delete from 应收款还款记录 where (类别='期初应收款收入') or (类别='期初应付款支出')"))
                 .deletes(QStringLiteral("应收款还款记录")));
         const std::pair<QString, store::Money> rows[] = {{QStringLiteral("期初应收款收入"), receivables},
                                                          {QStringLiteral("期初应付款支出"), -payables}};

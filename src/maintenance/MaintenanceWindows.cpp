@@ -235,19 +235,20 @@ bool safetyBackupBefore(const QString& operation) {
 void exitBackup() {
     try {
         const bool prompt = settings::isYes(settings::readSetting(settings::key::backupPrompt, QStringLiteral("是")));
+        Tbeifentishi* window = windows().beifentishi;
         try {
             QDir().mkpath(backupFolder());
             backupLedger(exitBackupPath(ui::today()));
         } catch (const store::UserError& error) {
+            const QString failed = QStringLiteral("退出前的自动备份没有完成！\n%1").arg(error.message());
             // The prompt says a backup was made, so after one that failed a copy elsewhere is offered in its place:
             // it matters most exactly now.
-            if (ui::ask(QStringLiteral("退出前的自动备份没有完成！\n%1\n\n是否现在把数据备份到其他位置？")
-                            .arg(error.message()),
-                        QStringLiteral("错误")))
+            if (!prompt || !window)
+                ui::tell(failed, QStringLiteral("错误"), ui::Icon::Error);
+            else if (ui::ask(failed + QStringLiteral("\n\n是否现在把数据备份到其他位置？"), QStringLiteral("错误")))
                 ui::clickMenuItem(QStringLiteral("N3"));
             return;
         }
-        Tbeifentishi* window = windows().beifentishi;
         if (!prompt || !window)
             return;
         ui::showModal(*window);

@@ -4,6 +4,7 @@
 #include "store/SqlTokens.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace store::JetSql {
 

@@ -1,5 +1,7 @@
 #include "store/SqlTokens.h"
 
+#include <algorithm>
+
 namespace store::sql {
 
 namespace {

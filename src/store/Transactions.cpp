@@ -1,6 +1,7 @@
 #include "store/Connection.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QThread>
 #include <sqlite3.h>
 
@@ -100,7 +101,7 @@ void Connection::commitOutermost() {
             toldOthers_.start();
             newsOwed_.stop();
         } else if (!reason && news && !newsOwed_.isActive()) {
-            newsOwed_.start(newsIntervalMs - int(toldOthers_.elapsed()));
+            newsOwed_.start(std::max(0, newsIntervalMs - int(toldOthers_.elapsed())));
         }
     } else {
         try {

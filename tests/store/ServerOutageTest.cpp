@@ -1,8 +1,10 @@
 #include "OwnServer.h"
 #include "TestSupport.h"
+#include "store/LedgerCopy.h"
 #include "store/OperationLog.h"
 #include "store/TDM1.h"
 
+#include <QTemporaryDir>
 #include <thread>
 
 using store::Statement;
@@ -122,6 +124,35 @@ TEST_F(ServerOutage, ASeatComesBackByItselfWhateverItWasDoing) {
     EXPECT_EQ(count(ledger, "select count(*) from 分店名称"), 1);
     ledger.transaction([&] { ledger.run(Statement("insert into 分店名称 (分店名称) values ('东店')")); });
     EXPECT_EQ(count(ledger, "select count(*) from 分店名称"), 2);
+}
+
+// A copy of the books to an empty server database is all or nothing, its tables included: cut off part-way, it leaves
+// the database as empty as it found it, and the copy can simply be made again.
+TEST_F(ServerOutage, ACopyToAServerCutOffLeavesTheDatabaseEmpty) {
+    testing_support::OwnServer server(55494, testing_support::OwnServer::Kind::Tls);
+    testing_support::CuttableRelay relay(55495, 55494);
+    store::ServerLocation throughRelay = server.location();
+    throughRelay.port = 55495;
+    QTemporaryDir folder;
+    store::Connection books;
+    books.open(folder.filePath(QStringLiteral("zhangwu.mdb")));
+    books.run(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 30000) "
+                             "insert into 应收款 (分店, 日期, 商家, 金额) select '总店', '2026-01-01', '商家' || i, i "
+                             "from n"),
+              {});
+
+    std::thread([&relay] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        relay.cut();
+    }).detach();
+    const QString cutOff = messageOf([&] { store::copyLedgerToEmptyServer(books, throughRelay); });
+    EXPECT_TRUE(cutOff.contains(QStringLiteral("与账务服务器的连接已断开"))) << cutOff.toStdString();
+    EXPECT_EQ(store::Connection::inspectServer(server.location()), store::ServerContent::Empty);
+
+    store::copyLedgerToEmptyServer(books, throughRelay);
+    store::Connection copied;
+    copied.openServer(server.location());
+    EXPECT_EQ(count(copied, "select count(*) from 应收款"), 30000);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/MainWindowHooks.h"
 #include "ui/MenuRegistry.h"
 #include "ui/Named.h"
+#include "ui/TextLines.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,10 +61,12 @@ Tloginform::Tloginform(QWidget* parent)
     edtpassword->setEchoMode(QLineEdit::Password);
     edtpassword->setGeometry(110, 62, 170, 24);
 
-    Label3 = ui::named(new QLabel(QStringLiteral("      系统管理员初始密码为 空！ \n请登陆软件后点菜单“系统设置”→\n"
-                                                 "“修改操作人员登陆密码”修改密码！"),
-                                  this),
-                       "Label3");
+    Label3 = ui::named(new QLabel(this), "Label3");
+    // Set apart by more than the face's bare spacing, at which its lines touch.
+    Label3->setText(ui::spacedLines({QStringLiteral("      系统管理员初始密码为 空！ "),
+                                     QStringLiteral("请登陆软件后点菜单“系统设置”→"),
+                                     QStringLiteral("“修改操作人员登陆密码”修改密码！")},
+                                    Label3->font()));
     QPalette blue = Label3->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     Label3->setPalette(blue);

@@ -47,9 +47,7 @@ int main(int argc, char** argv) {
 
     ui::installFontSubstitutions();
     ui::installChineseTranslation(application);
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    ui::installProgramFont();
 
     int result = 1;
     {

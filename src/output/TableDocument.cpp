@@ -26,6 +26,7 @@ constexpr double lineHeight = 6;
 constexpr double footerHeight = 6;
 constexpr double bodyPoints = 10;
 constexpr double cellInset = 0.8; // mm between a frame line and the text
+constexpr int rowsKeptWithClosing = 3;
 
 QFont documentFont(double points, bool bold) {
     QFont font;
@@ -67,15 +68,28 @@ QStringList TableDocumentRenderer::fontFamilies() {
 }
 
 void TableDocumentRenderer::paginate() {
+    // The closing lines (the totals and the signature) never stand alone on the last page: the last rows of the
+    // tables go over with them.
+    const Pass pass = layOut(-1);
+    if (pass.rowsWithClosing < std::min(pass.rows, rowsKeptWithClosing)) {
+        pages_.clear();
+        layOut(std::max(0, pass.rows - rowsKeptWithClosing));
+    }
+}
+
+TableDocumentRenderer::Pass TableDocumentRenderer::layOut(int breakBefore) {
+    Pass pass;
     const QRectF printable = document_.pageLayout().paintRect(QPageLayout::Millimeter);
     const double width = printable.width();
     const double bottom = printable.height() - footerHeight;
     QList<Box> page;
     double y = 0;
+    int pageRows = 0;
     auto newPage = [&] {
         pages_ << page;
         page.clear();
         y = 0;
+        pageRows = 0;
     };
 
     page << textBox(0, y, width, titleHeight, document_.title, Qt::AlignHCenter | Qt::AlignTop, false, 16, true);
@@ -110,9 +124,12 @@ void TableDocumentRenderer::paginate() {
             y += rowHeight;
         };
         // The heading and captions never stand alone at the foot of a page.
-        if (y + headingHeight + 2 * rowHeight > bottom + 1e-9)
+        if (y + headingHeight + 2 * rowHeight > bottom + 1e-9 || (pass.rows == breakBefore && y > 0))
             newPage();
         head(false);
+        const int firstRow = pass.rows;
+        // Each row of the table, its closing row and its text for no rows count as rows.
+        auto breakHere = [&] { return pass.rows++ == breakBefore && breakBefore != firstRow; };
         // A text too wide for its cell goes on over more lines, and its row grows with it; a row is never
         // taller than what a page holds below the heading and captions.
         const QFont cellFont = documentFont(bodyPoints, false);
@@ -126,21 +143,23 @@ void TableDocumentRenderer::paginate() {
                 shown << wrappedText(cellFont, cells.value(c), widths[c] - 2 * cellInset, maxLines);
                 height = std::max(height, rowHeight + double(shown.last().count(u'\n')) * spacing);
             }
-            if (y + height > bottom + 1e-9) {
+            if (breakHere() || y + height > bottom + 1e-9) {
                 newPage();
                 head(true);
             }
             for (qsizetype c = 0; c < table.columns.size(); ++c)
                 page << textBox(xs[c], y, widths[c], height, shown[c], table.columns[c].alignment, true);
             y += height;
+            ++pageRows;
         };
         if (table.rows.isEmpty() && !table.emptyText.isEmpty()) {
-            if (y + rowHeight > bottom + 1e-9) {
+            if (breakHere() || y + rowHeight > bottom + 1e-9) {
                 newPage();
                 head(true);
             }
             page << textBox(0, y, width, rowHeight, table.emptyText, Qt::AlignCenter, true);
             y += rowHeight;
+            ++pageRows;
         }
         for (const QStringList& cells : table.rows)
             row(cells);
@@ -152,11 +171,13 @@ void TableDocumentRenderer::paginate() {
     // The closing lines stay together.
     if (y + lineHeight * double(document_.closingLines.size()) > bottom + 1e-9)
         newPage();
+    pass.rowsWithClosing = document_.closingLines.isEmpty() ? pass.rows : pageRows;
     for (const QString& line : std::as_const(document_.closingLines)) {
         page << textBox(0, y, width, lineHeight, line, Qt::AlignLeft | Qt::AlignVCenter);
         y += lineHeight;
     }
     pages_ << page;
+    return pass;
 }
 
 void TableDocumentRenderer::paintBox(QPainter& painter, const Box& box, double mm) const {

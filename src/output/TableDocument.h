@@ -30,7 +30,8 @@ struct DocumentTable {
 
 // A printed document of several tables on the same pages, one after the other: a title, lines of
 // particulars under it (each line's texts spread over the width), the tables, closing lines after the last
-// table, and the build time and "第 n 页 共 m 页" at the foot of every page.
+// table (kept on a page with at least the last three rows of the tables), and the build time and
+// "第 n 页 共 m 页" at the foot of every page.
 struct TableDocument {
     QString title;
     QList<QStringList> particulars;
@@ -61,7 +62,13 @@ public:
     static QStringList fontFamilies();
 
 private:
+    struct Pass {
+        int rows = 0;            // the rows of every table, closing rows and texts for no rows included
+        int rowsWithClosing = 0; // the rows on the page of the closing lines
+    };
     void paginate();
+    // Lays the pages out, starting a page at row `breakBefore` (counted as in Pass) as well as where one is full.
+    Pass layOut(int breakBefore);
     void paintBox(QPainter& painter, const Box& box, double unitsPerMm) const;
 
     TableDocument document_;

@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -56,7 +57,11 @@ QValueAxis* valueAxis(double low, double high, const QString& unit) {
     const double margin = (high - low) * 0.08;
     axis->setRange(low < 0 ? low - margin : low, high > low ? high + margin : low + 1);
     axis->applyNiceNumbers();
-    axis->setLabelFormat(QStringLiteral("%.0f"));
+    // As many decimals as the step between the ticks needs, so a range below one yuan (every chart of an
+    // empty ledger, say) does not read 0 0 0 1 1 1.
+    const double step = (axis->max() - axis->min()) / std::max(axis->tickCount() - 1, 1);
+    const int decimals = std::max(0, int(std::ceil(-std::log10(step) - 1e-9)));
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
     axis->setLabelsFont(chartFont(11));
     axis->setTitleText(unit);
     axis->setTitleFont(chartFont(11));

@@ -26,8 +26,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -150,6 +152,20 @@ void OverviewWindow::buildLayout() {
     layout->addWidget(notesLabel);
     // Within a 1280 × 800 screen, caption and panel included.
     resize(1240, 730);
+}
+
+void OverviewWindow::showEvent(QShowEvent* event) {
+    // Too large to be centred on the main window as the smaller task windows are without covering its menu and
+    // toolbar: it opens in the main window's work area instead, as large as that allows.
+    const auto* main = qobject_cast<const QMainWindow*>(parentWidget());
+    if (!event->spontaneous() && main && main->centralWidget()) {
+        const QWidget& work = *main->centralWidget();
+        const QRect area(work.mapToGlobal(QPoint(0, 0)), work.size());
+        const QSize frame = frameGeometry().size() - geometry().size();
+        resize(size().boundedTo(area.size() - frame));
+        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+    TaskWindow::showEvent(event);
 }
 
 void OverviewWindow::FormShow() {

@@ -57,6 +57,9 @@ public slots:
     // Reads every figure again as of the chosen date and redraws the charts.
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildLayout();
     void showFigures();

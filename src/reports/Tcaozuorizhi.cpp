@@ -21,9 +21,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -94,6 +97,8 @@ Tcaozuorizhi::Tcaozuorizhi(QWidget* parent)
     , BitBtn5(named(new QPushButton(QStringLiteral("退出")), "BitBtn5"))
     , DBGridEh1(named(new ui::DataGrid, "DBGridEh1"))
     , Edit7(named(new QLineEdit(QStringLiteral("操作日志")), "Edit7"))
+    , beforeText(named(new QPlainTextEdit, "beforeText"))
+    , afterText(named(new QPlainTextEdit, "afterText"))
     , rows_(DM1.ADOConnection1) {
     ui::searchOwnItems(*static_cast<ui::PinyinSearchBox*>(ComboBox3));
     setObjectName(QStringLiteral("Tcaozuorizhi"));
@@ -110,8 +115,14 @@ Tcaozuorizhi::Tcaozuorizhi(QWidget* parent)
         {QStringLiteral("改前"), {}, 220, {}},
         {QStringLiteral("改后"), {}, 220, {}},
     });
+    // The short columns show whole; 改前 and 改后 share the rest and stand whole below the grid.
+    DBGridEh1->keepWhole({QStringLiteral("时间"), QStringLiteral("操作员"), QStringLiteral("电脑"),
+                          QStringLiteral("操作"), QStringLiteral("数据表"), QStringLiteral("行键"),
+                          QStringLiteral("商家")});
     DBGridEh1->setModel(&rows_);
     buildLayout();
+    connect(DBGridEh1->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { showCurrentChange(); });
 
     for (auto [list, column] : {std::pair{ComboBox1, "操作员"}, std::pair{ComboBox2, "操作"}})
         connect(static_cast<ui::RefillingComboBox*>(list), &ui::RefillingComboBox::aboutToShowPopup, this,
@@ -164,9 +175,19 @@ void Tcaozuorizhi::buildLayout() {
     top->addWidget(filters, 1);
     top->addLayout(commands);
 
+    auto* change = new QHBoxLayout;
+    for (auto [text, caption] : {std::pair{beforeText, "改前"}, std::pair{afterText, "改后"}}) {
+        text->setReadOnly(true);
+        text->setFixedHeight(5 * fontMetrics().lineSpacing() + 12);
+        auto* box = new QGroupBox(QString::fromUtf8(caption));
+        (new QVBoxLayout(box))->addWidget(text);
+        change->addWidget(box, 1);
+    }
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGridEh1, 1);
+    layout->addLayout(change);
     resize(1180, 680);
 }
 
@@ -190,6 +211,14 @@ void Tcaozuorizhi::BitBtn1Click() {
     filter.operation = ui::filterValue(*ComboBox2);
     filter.merchant = ui::filterValue(*ComboBox3);
     rows_.open(operationLogStatement(filter));
+    // A result without rows moves no current row.
+    showCurrentChange();
+}
+
+void Tcaozuorizhi::showCurrentChange() {
+    const bool onRow = DBGridEh1->currentRow() >= 0;
+    beforeText->setPlainText(onRow ? DBGridEh1->currentText(QStringLiteral("改前")) : QString());
+    afterText->setPlainText(onRow ? DBGridEh1->currentText(QStringLiteral("改后")) : QString());
 }
 
 void Tcaozuorizhi::BitBtn2Click() {

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace ui {
@@ -51,6 +52,9 @@ public:
     QPushButton* BitBtn5; // 退出
     ui::DataGrid* DBGridEh1;
     QLineEdit* Edit7; // printed title, hidden
+    // The current row's 改前 and 改后 in full: the grid has no room for them.
+    QPlainTextEdit* beforeText;
+    QPlainTextEdit* afterText;
 
     store::QueryModel& rows() { return rows_; }
 
@@ -62,6 +66,7 @@ public:
 
 private:
     void buildLayout();
+    void showCurrentChange();
 
     store::QueryModel rows_;
     output::GridExporter exporter_;

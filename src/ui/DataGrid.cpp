@@ -19,6 +19,7 @@ namespace ui {
 
 namespace {
 constexpr int textMargin = 4;
+constexpr int sortMarkWidth = 16; // beside a title
 // How many leading rows the column widths make room for; a figure further down shows "…" and its tool tip.
 constexpr int figureRowsMeasured = 50;
 } // namespace
@@ -257,17 +258,27 @@ void DataGrid::resizeEvent(QResizeEvent* event) {
     fitWidths();
 }
 
+void DataGrid::keepWhole(const QStringList& fields) {
+    wholeFields_ = fields;
+    fitWidths();
+}
+
 int DataGrid::leastWidth(int column) const {
-    // Room for the footer figure and for the figures of the first rows, so no total or amount is cut.
+    // Room for the footer figure and for the figures of the first rows, so no total or amount is cut; in a column
+    // kept whole, for its title and the texts of its first rows as well.
     int least = 1;
     if (const QString footer = footerText(column); !footer.isEmpty())
         least = footer_->fontMetrics().horizontalAdvance(footer) + 2 * textMargin + 2;
+    const bool whole = wholeFields_.contains(columns_[column].field);
+    if (whole)
+        least = std::max(least, header_->fontMetrics().horizontalAdvance(columns_[column].shownTitle()) +
+                                    sortMarkWidth + 2 * textMargin + 2);
     const QAbstractItemModel* shown = view_->model();
     const int rows = std::min(shown->rowCount(), figureRowsMeasured);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = shown->index(row, column);
         const QVariant value = index.data(store::QueryModel::ValueRole);
-        if (store::isFigure(value))
+        if (whole || store::isFigure(value))
             least =
                 std::max(least, view_->fontMetrics().horizontalAdvance(index.data().toString()) + 2 * textMargin + 2);
     }
@@ -494,7 +505,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
         const int section = header_->logicalIndexAt(help->pos());
         const QString title = section >= 0 ? columns_[section].shownTitle() : QString();
         // The sort mark takes room from the title as well.
-        showToolTip(help->globalPos(), QRect(0, 0, header_->sectionSize(section) - 16, 1), title);
+        showToolTip(help->globalPos(), QRect(0, 0, header_->sectionSize(section) - sortMarkWidth, 1), title);
         return true;
     }
     return QWidget::eventFilter(watched, event);

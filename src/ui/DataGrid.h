@@ -46,6 +46,8 @@ public:
     ~DataGrid() override;
 
     void setColumns(const QList<GridColumn>& columns);
+    // Columns whose texts and titles are never cut: like figures, they get room for those of their first rows.
+    void keepWhole(const QStringList& fields);
     const QList<GridColumn>& columns() const { return columns_; }
     void setModel(store::QueryModel* model);
     store::QueryModel* model() const { return model_; }
@@ -93,7 +95,8 @@ protected:
 private:
     friend class GridHeader;
     void fitWidths();
-    // The narrowest width that shows the column's footer and the figures of its first rows whole.
+    // The narrowest width that shows the column's footer and the figures of its first rows whole (in a column kept
+    // whole, its title and the texts of its first rows too).
     int leastWidth(int column) const;
     // The sort mark of a grid column: 0 for none, else its place among the sort keys (negative: descending).
     int sortMark(int gridColumn) const;
@@ -112,6 +115,7 @@ private:
     };
 
     QList<GridColumn> columns_;
+    QStringList wholeFields_;
     store::QueryModel* model_ = nullptr;
     Place keptPlace_;
     QTableView* view_;

@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "ui/TextLines.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
@@ -35,16 +37,18 @@ QWidget* owner() {
     return QApplication::activeWindow();
 }
 
+// About thirty Chinese characters: a line the eye follows without losing its place.
+constexpr int messageLineWidth = 400;
+
 class QtDialogs final : public Dialogs {
 public:
     bool ask(const QString& text, const QString& caption) override {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, owner());
-        box.setDefaultButton(QMessageBox::Ok);
-        return box.exec() == QMessageBox::Ok;
+        const auto box = messageBox(Icon::Question, text, caption, QMessageBox::Ok | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Ok);
+        return box->exec() == QMessageBox::Ok;
     }
     void tell(const QString& text, const QString& caption, Icon icon) override {
-        QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, owner());
-        box.exec();
+        messageBox(icon, text, caption, QMessageBox::Ok)->exec();
     }
     void showMessage(const QString& text) override { tell(text, QApplication::applicationName(), Icon::None); }
     void showError(const QString& text) override { tell(text, QApplication::applicationName(), Icon::Error); }
@@ -111,6 +115,16 @@ std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> replacement) {
 
 std::unique_ptr<Dialogs> makeQtDialogs() {
     return std::make_unique<QtDialogs>();
+}
+
+std::unique_ptr<QMessageBox> messageBox(Icon icon, const QString& text, const QString& caption,
+                                        QMessageBox::StandardButtons buttons) {
+    auto box = std::make_unique<QMessageBox>(toQt(icon), caption, QString(), buttons, owner());
+    // Broken here rather than by the box, which breaks a long file name anywhere and sets lines touching.
+    const QFont font = box->font();
+    box->setTextFormat(Qt::RichText);
+    box->setText(spacedLines(brokenLines(text, font, messageLineWidth), font));
+    return box;
 }
 
 bool ask(const QString& text, const QString& caption) {

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ public:
 Dialogs& dialogs();
 std::unique_ptr<Dialogs> installDialogs(std::unique_ptr<Dialogs> replacement);
 std::unique_ptr<Dialogs> makeQtDialogs();
+
+// The box the Qt implementation shows for ask and tell, not yet shown: the text in lines of a readable width,
+// spaced so no two lines touch, and never broken inside a file name or path.
+std::unique_ptr<QMessageBox> messageBox(Icon icon, const QString& text, const QString& caption,
+                                        QMessageBox::StandardButtons buttons);
 
 bool ask(const QString& text, const QString& caption);
 // Asks each question in turn and stops at the first Cancel; true when every answer was OK.

@@ -19,6 +19,12 @@ void installFontSubstitutions() {
                                 QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Serif CJK SC")});
 }
 
+void installProgramFont() {
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+}
+
 void installChineseTranslation(QApplication& application) {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     auto* translator = new QTranslator(&application);

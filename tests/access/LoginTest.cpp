@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 using operators::Flags;
 
@@ -226,6 +227,31 @@ TEST_F(Login, PasswordHintCanBeSwitchedOffForGood) {
     EXPECT_FALSE(next.Label3->isVisible());
     EXPECT_EQ(next.height(), tall - 40);
     EXPECT_EQ(next.button1->y(), 105);
+}
+
+// As a user sees the hint with the program's face: three lines apart from each other, none cut, above the buttons.
+TEST_F(Login, PasswordHintShowsItsLinesApartWithinTheWindow) {
+    SKIP_ON_SERVER();
+    nameTheStore();
+    const testing_support::ProgramFont font;
+    operators::Tloginform login;
+    showActive(login);
+    const QLabel& hint = *login.Label3;
+
+    QTextDocument shown;
+    shown.setHtml(hint.text());
+    const QStringList lines = shown.toPlainText().split(u'\n');
+    EXPECT_EQ(lines, (QStringList{"      系统管理员初始密码为 空！ ", "请登陆软件后点菜单“系统设置”→",
+                                  "“修改操作人员登陆密码”修改密码！"}));
+    for (const QString& line : lines)
+        EXPECT_LE(hint.fontMetrics().horizontalAdvance(line), hint.width()) << line.toStdString();
+    const QList<testing_support::InkBand> bands = testing_support::inkBands(*login.Label3);
+    ASSERT_EQ(bands.size(), 3);
+    EXPECT_GE(testing_support::narrowestGap(bands), 2) << "the glyphs of neighbouring lines touch";
+    EXPECT_GT(bands.first().top, 0);
+    EXPECT_LT(bands.last().bottom, hint.height() - 1);
+    EXPECT_LE(hint.geometry().bottom(), login.button1->y());
+    EXPECT_LE(login.button1->geometry().bottom(), login.height());
 }
 
 TEST_F(Login, AServerLedgerNeverHintsAtAnEmptyAdministratorPassword) {

@@ -194,6 +194,41 @@ TEST_F(ReportTest, ALongRemarkWrapsInADocumentTable) {
     EXPECT_LT(page.indexOf(longRemark.right(1)), page.indexOf(QStringLiteral("4988.60")));
 }
 
+// A statement's closing lines (its total in words and the signature) never stand alone on its last page: for
+// row counts that put them at the foot of the first page, a page of their own, or after the last table moved
+// over by itself, the last three rows of the tables go over with them.
+TEST_F(ReportTest, TheClosingLinesKeepTheLastThreeRowsWithThem) {
+    for (int rows = 29; rows <= 36; ++rows) {
+        output::TableDocument document;
+        document.title = QStringLiteral("晨光对账单");
+        output::DocumentTable entries;
+        entries.heading = QStringLiteral("一、未结款项");
+        entries.columns = {{QStringLiteral("说明"), 40}, {QStringLiteral("金额"), 22}};
+        for (int row = 1; row <= rows; ++row)
+            entries.rows << QStringList{QStringLiteral("第%1行").arg(row), QStringLiteral("%1.00").arg(row)};
+        entries.closingRow = {QStringLiteral("合计"), QStringLiteral("%1 笔").arg(rows)};
+        output::DocumentTable aging;
+        aging.heading = QStringLiteral("二、账龄分析");
+        aging.columns = {{QStringLiteral("30天以内"), 20}, {QStringLiteral("合计"), 20}};
+        aging.rows = {{QStringLiteral("账龄金额"), QStringLiteral("账龄合计")}};
+        document.tables = {entries, aging};
+        document.closingLines = {QStringLiteral("未结金额合计：人民币（大写）壹元整"), QStringLiteral("注：说明一"),
+                                 QStringLiteral("注：说明二"), QString(), QStringLiteral("商家确认（签章）：")};
+        const QString fileName = path(QStringLiteral("closing%1.pdf").arg(rows));
+        output::TableDocumentRenderer(document).writePdf(fileName);
+
+        const QStringList pages = testing_support::pdfPages(fileName);
+        ASSERT_FALSE(pages.isEmpty());
+        const QString& last = pages.last();
+        for (const QString& kept : {QStringLiteral("第%1行").arg(rows), QStringLiteral("%1 笔").arg(rows),
+                                    QStringLiteral("账龄金额"), QStringLiteral("商家确认（签章）")})
+            EXPECT_TRUE(last.contains(kept)) << rows << " rows: " << kept.toStdString() << "\n" << last.toStdString();
+        const QString all = pages.join(u' ');
+        for (int row = 1; row <= rows; ++row)
+            EXPECT_EQ(all.count(QStringLiteral(" 第%1行 ").arg(row)), 1) << rows << " rows: row " << row;
+    }
+}
+
 TEST_F(ReportTest, PrintPutsTheStoreNameIntoTheTitleBoxAndShowsThePreview) {
     openReceivables(3);
     QLineEdit Edit7;

@@ -21,17 +21,23 @@
 #include "ui/RefillingComboBox.h"
 
 #include <QAction>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QValueAxis>
 #include <map>
 
 namespace {
@@ -422,6 +428,29 @@ TEST_F(OverviewTest, PrintGoesThroughALandscapePreview) {
         EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
 }
 
+// Opened from the main window, the overview leaves its menu and toolbar in sight, every time it opens.
+TEST_F(OverviewTest, OpensInTheMainWindowsWorkArea) {
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("系统设置"));
+    QToolBar* tools = main.addToolBar(QStringLiteral("工具栏"));
+    tools->setMinimumHeight(70);
+    tools->addAction(QStringLiteral("应收款"));
+    main.setCentralWidget(new QWidget);
+    main.setGeometry(0, 0, 1280, 800);
+    main.show();
+    QApplication::processEvents();
+    const QRect area(main.centralWidget()->mapToGlobal(QPoint(0, 0)), main.centralWidget()->size());
+    OverviewWindow overview(&main);
+    for (int opening = 0; opening < 2; ++opening) {
+        overview.show();
+        QApplication::processEvents();
+        const QRect placed = overview.frameGeometry();
+        EXPECT_TRUE(area.contains(placed)) << opening << ": " << placed.y() << " against " << area.y();
+        EXPECT_LE(std::abs(placed.center().x() - area.center().x()), 1) << opening;
+        overview.hide();
+    }
+}
+
 // The menu item opens the window and follows the bill query's permission flag.
 TEST_F(OverviewTest, MenuItemOpensTheWindowAndFollowsTheBillQueryFlag) {
     QObject menu;
@@ -439,6 +468,63 @@ TEST_F(OverviewTest, MenuItemOpensTheWindowAndFollowsTheBillQueryFlag) {
     operators::applyPermissions(flags);
     EXPECT_TRUE(ui::menuItem("N34")->isEnabled());
     ui::unregisterMenuItems();
+}
+
+// The numbers along a chart's value axis, as drawn: below the plot when the values run across, else left of it.
+QStringList axisNumbers(const OverviewChart& chart) {
+    const QChart& c = *chart.chart();
+    const QList<QAbstractAxis*> across = c.axes(Qt::Horizontal);
+    const bool valuesAcross = !across.isEmpty() && qobject_cast<QValueAxis*>(across.first());
+    const QRectF plot = c.mapRectToScene(c.plotArea());
+    QStringList numbers;
+    for (const QGraphicsItem* item : chart.scene()->items(Qt::AscendingOrder)) {
+        const auto* label = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (!label || !label->isVisible())
+            continue;
+        const QPointF middle = label->mapToScene(label->boundingRect().center());
+        bool number = false;
+        QLocale::c().toDouble(label->toPlainText(), &number);
+        if (number && (valuesAcross ? middle.y() > plot.bottom() : middle.x() < plot.left()))
+            numbers << label->toPlainText();
+    }
+    return numbers;
+}
+
+class OverviewAxisTest : public aging_testing::AgingLedgerTest {};
+
+// Every chart's value axis reads as distinct numbers, on a ledger of nothing but zeros and on one of a few fen.
+TEST_F(OverviewAxisTest, EveryAxisShowsDistinctValuesForAnyRange) {
+    struct Case {
+        const char* name;
+        std::function<void()> book;
+    };
+    const Case cases[] = {
+        {"all zero", [] {}},
+        {"a few fen",
+         [] {
+             addEntry("应收款", "甲", "0.3", today.addDays(-40));
+             addEntry("应付款", "乙", "0.1", today.addDays(-10));
+             funds::bookCashEntry({funds::BookingType::Expenditure, yuan("0.05"), QStringLiteral("王五"),
+                                   QStringLiteral("现金账户"), QStringLiteral("系统管理员"), QStringLiteral("总店"),
+                                   QStringLiteral("日常"), QDateTime(today.addDays(-1), QTime(9, 0))});
+         }},
+    };
+    for (const Case& c : cases) {
+        c.book();
+        OverviewWindow window;
+        window.show();
+        QApplication::processEvents();
+        for (const OverviewChart* chart :
+             {window.balancesChart, window.agingChart, window.flowChart, window.owingUsChart, window.owedByUsChart}) {
+            const QStringList numbers = axisNumbers(*chart);
+            if (numbers.isEmpty())
+                continue; // a chart with nothing to show has no axes
+            EXPECT_GE(numbers.size(), 2) << c.name << " " << chart->objectName().toStdString();
+            EXPECT_EQ(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), numbers.size())
+                << c.name << " " << chart->objectName().toStdString() << ": " << numbers.join(u' ').toStdString();
+        }
+    }
+    EXPECT_TRUE(dialogs->shown.isEmpty());
 }
 
 } // namespace

@@ -6,11 +6,15 @@
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using store::DM1;
 using store::Statement;
@@ -110,6 +114,39 @@ TEST_F(TcaozuorizhiTest, FiltersByDatesOperatorOperationAndMerchant) {
     for (int i = 0; i < window->ComboBox1->count(); ++i)
         operators << window->ComboBox1->itemText(i);
     EXPECT_EQ(operators, (QStringList{"全部", "李四", "张三"}));
+}
+
+// At its first size, with the program's face, no short column is cut; a row's change stands whole below the grid.
+TEST_F(TcaozuorizhiTest, ShortColumnsShowWholeAndTheChosenRowsChangeBelow) {
+    const testing_support::ProgramFont font;
+    reports::Tcaozuorizhi log;
+    log.show();
+    QApplication::processEvents();
+    const QTableView& view = *log.DBGridEh1->view();
+    const QFontMetrics cells = view.fontMetrics();
+    const QFontMetrics titles = view.horizontalHeader()->fontMetrics();
+    for (int column = 0; column < log.DBGridEh1->columns().size(); ++column) {
+        const QString title = log.DBGridEh1->columns()[column].shownTitle();
+        if (title == u"改前" || title == u"改后")
+            continue;
+        const int width = view.columnWidth(column);
+        EXPECT_GE(width, titles.horizontalAdvance(title) + 16) << title.toStdString();
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+            const QString text = view.model()->index(row, column).data().toString();
+            EXPECT_GE(width, cells.horizontalAdvance(text) + 8) << title.toStdString() << ": " << text.toStdString();
+        }
+    }
+
+    for (int row : {1, 0, 2}) {
+        log.DBGridEh1->setCurrentRow(row);
+        EXPECT_EQ(log.beforeText->toPlainText(), log.rows().text(row, QStringLiteral("改前"))) << row;
+        EXPECT_EQ(log.afterText->toPlainText(), log.rows().text(row, QStringLiteral("改后"))) << row;
+    }
+    EXPECT_TRUE(log.afterText->toPlainText().contains(QStringLiteral("甲公司"))) << "the first row written";
+    log.ComboBox3->setEditText(QStringLiteral("无此商家"));
+    log.BitBtn1->click();
+    EXPECT_TRUE(log.afterText->toPlainText().isEmpty()) << "no row, no change";
+    log.hide(); // closed before it goes, as the program closes its windows
 }
 
 TEST_F(TcaozuorizhiTest, ExportsTheListedRows) {

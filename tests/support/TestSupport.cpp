@@ -6,14 +6,19 @@
 #include "store/Schema.h"
 #include "store/TDM1.h"
 #include "ui/MenuRegistry.h"
+#include "ui/Startup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QWidget>
 
 namespace testing_support {
 
@@ -192,6 +197,48 @@ void ProgramFolderTest::writeSettingsBytes(const QByteArray& bytes) const {
     QFile file(path(QStringLiteral("myini.ini")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+ProgramFont::ProgramFont()
+    : previous_(QApplication::font()) {
+    ui::installProgramFont();
+}
+
+ProgramFont::~ProgramFont() {
+    QApplication::setFont(previous_);
+}
+
+QList<InkBand> inkBands(QWidget& widget) {
+    const QImage picture = widget.grab().toImage();
+    const QColor background = picture.pixelColor(0, 0);
+    auto isInk = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue()) >
+               96;
+    };
+    QList<InkBand> bands;
+    bool inBand = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x)
+            ink = isInk(x, y);
+        if (ink && !inBand)
+            bands << InkBand{y, y};
+        if (ink)
+            bands.last().bottom = y;
+        inBand = ink;
+    }
+    return bands;
+}
+
+int narrowestGap(const QList<InkBand>& bands) {
+    int narrowest = -1;
+    for (qsizetype i = 1; i < bands.size(); ++i) {
+        const int gap = bands[i].top - bands[i - 1].bottom - 1;
+        narrowest = narrowest < 0 ? gap : std::min(narrowest, gap);
+    }
+    return narrowest;
 }
 
 } // namespace testing_support

@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 #include "store/TDM1.h"
 
+#include <QFont>
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <gtest/gtest-spi.h>
@@ -61,5 +62,27 @@ void execute(const QString& sql, const QVariantList& bindings = {});
 // Where the totals the open ledger keeps per account and day differ from its journal's rows, one line per
 // figure found on one side only; empty when they agree, as they must after every write.
 std::string keptTotalsDifference();
+
+// The program's face, set as at start, for text looked at as a user sees it; the previous face comes back after.
+class ProgramFont {
+public:
+    ProgramFont();
+    ~ProgramFont();
+    ProgramFont(const ProgramFont&) = delete;
+    ProgramFont& operator=(const ProgramFont&) = delete;
+
+private:
+    QFont previous_;
+};
+
+// The runs of pixel rows of a widget's picture that hold ink (a pixel unlike the top-left one, its background),
+// from the top down.
+struct InkBand {
+    int top;
+    int bottom;
+};
+QList<InkBand> inkBands(QWidget& widget);
+// The fewest blank rows between two neighbouring bands; -1 for fewer than two bands.
+int narrowestGap(const QList<InkBand>& bands);
 
 } // namespace testing_support

@@ -1,8 +1,8 @@
 #include "store/Connection.h"
 
 #include <QRandomGenerator>
-#include <algorithm>
 #include <QThread>
+#include <algorithm>
 #include <sqlite3.h>
 
 // Transactions: nesting through savepoints, steps before and after the commit, the commit in one trip on a server

@@ -63,7 +63,7 @@ double sqliteMilliseconds(const QString& sql, const QVariantList& bindings) {
 }
 
 double sqliteMilliseconds(const store::Statement& statement) {
-    return sqliteMilliseconds(statement.sqliteText(), statement.bindings());
+    return sqliteMilliseconds(statement.textFor(store::Dialect::Sqlite), statement.bindings());
 }
 
 double meanMilliseconds(benchmark::State& state, const std::function<void()>& prepare,

@@ -102,10 +102,10 @@ QString withoutOrder(const QString& sql) {
 // and amount sum over the whole result.
 double sqliteFirstPage(const store::Statement& statement, const QString& amountColumn = QStringLiteral("金额")) {
     return bestOfThree([&] {
-        Raw page(statement.sqliteText(), statement.bindings());
+        Raw page(statement.textFor(store::Dialect::Sqlite), statement.bindings());
         page.step(store::QueryModel::rowsPerPage);
         Raw footer(QStringLiteral("select count(*), sum(%1) from (%2)")
-                       .arg(amountColumn, withoutOrder(statement.sqliteText())),
+                       .arg(amountColumn, withoutOrder(statement.textFor(store::Dialect::Sqlite))),
                    statement.bindings());
         footer.step();
     });
@@ -115,7 +115,7 @@ double sqliteFirstPage(const store::Statement& statement, const QString& amountC
 double sqliteSorted(const store::Statement& statement, const QString& field) {
     return bestOfThree([&] {
         Raw sorted(
-            QStringLiteral("select * from (%1) order by \"%2\"").arg(withoutOrder(statement.sqliteText()), field),
+            QStringLiteral("select * from (%1) order by \"%2\"").arg(withoutOrder(statement.textFor(store::Dialect::Sqlite)), field),
             statement.bindings());
         sorted.step();
     });
@@ -123,8 +123,8 @@ double sqliteSorted(const store::Statement& statement, const QString& field) {
 
 void printPlan(const char* what, const store::Statement& statement) {
     std::printf("%s\n  %s\n", what, statement.jetText().toUtf8().constData());
-    for (const QString& sql : {statement.sqliteText(),
-                               QStringLiteral("select count(*) from (%1)").arg(withoutOrder(statement.sqliteText()))}) {
+    for (const QString& sql : {statement.textFor(store::Dialect::Sqlite),
+                               QStringLiteral("select count(*) from (%1)").arg(withoutOrder(statement.textFor(store::Dialect::Sqlite)))}) {
         Raw plan(QStringLiteral("explain query plan ") + sql, statement.bindings());
         std::printf("  plan of: %s\n", sql.toUtf8().constData());
         for (const QString& line : plan.plan())

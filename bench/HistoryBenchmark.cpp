@@ -64,8 +64,8 @@ void measureStatements(benchmark::State& state, const std::function<void()>& pre
     measure(state, prepare, work, [&] { return milliseconds(statements); });
 }
 
-const QString receivableSql = reports::settlementHistoryStatement(ledger::receivables(), {}).sqliteText();
-const QString payableSql = reports::settlementHistoryStatement(ledger::payables(), {}).sqliteText();
+const QString receivableSql = reports::settlementHistoryStatement(ledger::receivables(), {}).textFor(store::Dialect::Sqlite);
+const QString payableSql = reports::settlementHistoryStatement(ledger::payables(), {}).textFor(store::Dialect::Sqlite);
 
 // Showing the history window: three lists from the journal, both grids with their footers, first page painted.
 void openHistory(benchmark::State& state) {

@@ -3,9 +3,12 @@
 #include "access/Operators.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "settings/LedgerChoice.h"
+#include "store/OperationLog.h"
 #include "store/ProgramFolder.h"
 #include "store/TDM1.h"
 #include "ui/Dialogs.h"
+
+#include <QScopeGuard>
 
 namespace app {
 
@@ -39,6 +42,9 @@ bool administratorHasPassword() {
         } else if (*first != *second) {
             text = QStringLiteral("两次输入的密码不一样。请重新输入系统管理员的新密码：");
         } else {
+            // He sets his own password before anyone has logged in: the log names him as the one who did.
+            store::setLoggedOperator(administrator);
+            const auto nobodyYet = qScopeGuard([] { store::setLoggedOperator({}); });
             operators::setPassword(administrator, *first);
             return true;
         }

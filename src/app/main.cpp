@@ -5,6 +5,7 @@
 #include "store/TDM1.h"
 #include "ui/Dialogs.h"
 #include "ui/Startup.h"
+#include "ui/WaitingWindow.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
 
     ui::installFontSubstitutions();
     ui::installChineseTranslation(application);
+    ui::installWaitingWindow();
     ui::installProgramFont();
 
     int result = 1;

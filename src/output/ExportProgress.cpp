@@ -1,31 +1,29 @@
 #include "output/ExportProgress.h"
 
+#include "ui/Dialogs.h"
+
 #include <QCoreApplication>
 #include <QProgressDialog>
 
 namespace output {
 
 namespace {
-std::chrono::milliseconds showAfter{500};
+// A shorter export shows nothing at all.
+constexpr qint64 showAfterMs = 500;
 } // namespace
-
-void ProgressWindow::setShowAfter(std::chrono::milliseconds delay) {
-    showAfter = delay;
-}
 
 ProgressWindow::ProgressWindow(QWidget* parent, qint64 total, const QString& unit)
     : parent_(parent)
     , total_(std::max<qint64>(total, 1))
-    , unit_(unit) {
-    timer_.start();
-}
+    , unit_(unit)
+    , started_(ui::now()) {}
 
 ProgressWindow::~ProgressWindow() {
     delete dialog_;
 }
 
 bool ProgressWindow::update(qint64 done) {
-    if (!dialog_ && timer_.elapsed() >= showAfter.count()) {
+    if (!dialog_ && started_.msecsTo(ui::now()) >= showAfterMs) {
         dialog_ = new QProgressDialog(parent_);
         dialog_->setObjectName(QStringLiteral("exportProgress"));
         dialog_->setWindowTitle(QStringLiteral("导出"));

@@ -2,10 +2,9 @@
 
 #include "output/TableExport.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
-#include <chrono>
 
 class QProgressDialog;
 class QWidget;
@@ -29,14 +28,12 @@ public:
         return [this](qint64 done) { return update(done); };
     }
 
-    // How long work runs before the window appears; tests shorten it.
-    static void setShowAfter(std::chrono::milliseconds delay);
-
 private:
     QWidget* parent_;
     qint64 total_;
     QString unit_;
-    QElapsedTimer timer_;
+    // Read from the program's clock (ui::now()), which tests set.
+    QDateTime started_;
     QPointer<QProgressDialog> dialog_;
 };
 

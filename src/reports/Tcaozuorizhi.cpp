@@ -139,6 +139,11 @@ Tcaozuorizhi::Tcaozuorizhi(QWidget* parent)
         ui::onEnter(field, [this] { BitBtn1Click(); });
 }
 
+Tcaozuorizhi::~Tcaozuorizhi() {
+    // The grid outlives the window's own members; it must not read the list after that is gone.
+    DBGridEh1->setModel(nullptr);
+}
+
 void Tcaozuorizhi::buildLayout() {
     ui::redBold(*CheckBox1);
     Edit7->hide();

@@ -38,6 +38,7 @@ class Tcaozuorizhi : public ui::TaskWindow {
     Q_OBJECT
 public:
     explicit Tcaozuorizhi(QWidget* parent = nullptr);
+    ~Tcaozuorizhi() override;
 
     QDateEdit* DateTimePicker1;
     QDateEdit* DateTimePicker2;

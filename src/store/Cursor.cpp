@@ -7,6 +7,8 @@
 namespace store {
 
 void ReadsInProgress::starting(const Cursor* cursor) {
+    if (waitingForLock_)
+        throw DbError(QStringLiteral("账务数据库正被其他程序使用，正在等待，请稍候再试。"));
     if (stream_ && stream_ != cursor)
         throw DbError(QStringLiteral("程序错误：导出或打印正在读取数据时，又在同一连接上执行了别的语句。"));
     if (unfinished_ && unfinished_ != cursor)

@@ -28,6 +28,8 @@ public:
     // `cursor` has read its last row, or goes.
     void finished(const Cursor& cursor);
     bool streaming() const { return stream_ != nullptr; }
+    // While a statement waits for another program's lock, the event loop may turn: nothing else may run meanwhile.
+    void setWaitingForLock(bool waiting) { waitingForLock_ = waiting; }
     // The connection closes: every cursor on it lets go of it.
     void clear() { unfinished_ = stream_ = nullptr; }
 
@@ -35,6 +37,7 @@ private:
     friend class Cursor;
     Cursor* unfinished_ = nullptr;
     Cursor* stream_ = nullptr;
+    bool waitingForLock_ = false;
 };
 
 // One statement on the ledger's connection, prepared once and run with its values; its rows are read from

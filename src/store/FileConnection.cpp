@@ -2,6 +2,7 @@
 
 #include "store/DbError.h"
 #include "store/ErrorText.h"
+#include "store/LockWait.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -137,7 +138,37 @@ private:
     qint64 changes_ = 0;
 };
 
+LockWaitWatcher& lockWaitWatcher() {
+    static LockWaitWatcher watcher;
+    return watcher;
+}
+
 } // namespace
+
+void watchLockWaits(LockWaitWatcher watcher) {
+    lockWaitWatcher() = std::move(watcher);
+}
+
+bool keepWaiting(int waitedMs) {
+    return !lockWaitWatcher() || lockWaitWatcher()(waitedMs);
+}
+
+int FileConnection::waitForLock(void* connection, int tries) {
+    auto& self = *static_cast<FileConnection*>(connection);
+    if (tries == 0)
+        self.waitingSince_.start();
+    const int waited = int(self.waitingSince_.elapsed());
+    if (waited >= self.busyTimeoutMs_)
+        return 0;
+    // Whoever watches may turn the event loop: no statement of this connection may run meanwhile.
+    self.reads_.setWaitingForLock(true);
+    const bool goOn = keepWaiting(waited);
+    self.reads_.setWaitingForLock(false);
+    if (!goOn)
+        return 0;
+    sqlite3_sleep(10);
+    return 1;
+}
 
 void FileConnection::open(const QString& path, Mode mode, int busyTimeoutMs) {
     close();
@@ -149,7 +180,8 @@ void FileConnection::open(const QString& path, Mode mode, int busyTimeoutMs) {
         throw failure;
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    busyTimeoutMs_ = busyTimeoutMs;
+    sqlite3_busy_handler(db_, &FileConnection::waitForLock, this);
 }
 
 void FileConnection::close() {

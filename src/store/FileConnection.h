@@ -2,6 +2,7 @@
 
 #include "store/Cursor.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -38,8 +39,13 @@ public:
     void transaction(const std::function<void()>& work);
 
 private:
+    // SQLite's busy handler: waits up to the busy timeout, as long as whoever watches lets it (store/LockWait.h).
+    static int waitForLock(void* connection, int tries);
+
     sqlite3* db_ = nullptr;
     ReadsInProgress reads_;
+    int busyTimeoutMs_ = 0;
+    QElapsedTimer waitingSince_;
 };
 
 } // namespace store

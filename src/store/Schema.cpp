@@ -400,16 +400,6 @@ QString keptTotalsDisagreement() {
     return sides.join(QStringLiteral(" union all "));
 }
 
-QStringList serverSchemaDropped() {
-    QStringList statements;
-    QStringList tables = tableNames() + ownTables();
-    tables << QString::fromLatin1(serverMarkTable);
-    for (const QString& table : std::as_const(tables))
-        statements << QStringLiteral("drop table if exists %1").arg(table);
-    return statements
-           << QStringLiteral("drop function if exists %1()").arg(QString::fromUtf8(serverKeptTotalsFunction));
-}
-
 QStringList tableNames(int version) {
     QStringList names;
     for (const Table& table : tables)

@@ -53,9 +53,6 @@ QStringList keptTotalsRemade(Dialect dialect);
 // 银行账户, 日期, 行数, 金额 of a figure found on that side only. None in a sound ledger.
 QString keptTotalsDisagreement();
 
-// Takes away everything a new server ledger's schema made, from a database that was empty before it.
-QStringList serverSchemaDropped();
-
 // The server's own mark: a table naming the application and the schema version.
 constexpr const char* serverMarkTable = "qandrel_ledger";
 

@@ -64,7 +64,6 @@ public:
     QString jetText() const;
     // The statement as the engine runs it, with one `?` per value in bindings() (the same for both).
     QString textFor(Dialect dialect) const;
-    QString sqliteText() const { return textFor(Dialect::Sqlite); }
     QVariantList bindings() const;
 
 private:

@@ -66,6 +66,10 @@ TEST_F(LedgerStart, AnEmptyDatabaseBecomesALedgerWhoseAdministratorMustSetAPassw
         operators::storedPasswordOf(operators::administratorName).value_or(QString()), QStringLiteral("管理1")));
     EXPECT_EQ(store::Connection::inspectServer(server), store::ServerContent::Ledger);
     EXPECT_FALSE(QFile::exists(store::ledgerPath()));
+    // The log's first row is the administrator's own password, set before anyone logged in.
+    const QList<QVariantList> firstRow = testing_support::sqlRows("select 操作员, 数据表 from 操作日志 where 序号 = 1");
+    ASSERT_EQ(firstRow.size(), 1);
+    EXPECT_EQ(firstRow[0], (QVariantList{QStringLiteral("系统管理员"), QStringLiteral("人员")}));
 }
 
 // Each way a server ledger cannot be used ends in the offer of the local ledger, which the user may take or not.

@@ -2,7 +2,6 @@
 #include "ExportFileReaders.h"
 #include "LedgerRows.h"
 #include "TestSupport.h"
-#include "output/ExportProgress.h"
 #include "store/TDM1.h"
 #include "ui/DataGrid.h"
 
@@ -64,6 +63,10 @@ protected:
         EXPECT_EQ(shown.icon, ui::Icon::Information);
     }
     QStringList filesInFolder() const { return QDir(folder.path()).entryList(QDir::Files); }
+    // A clock a second further on at every reading: a long export's progress shows at once.
+    static void runningClock() {
+        ui::setClock([at = QDateTime(QDate(2026, 3, 4), QTime(9, 30))]() mutable { return at = at.addSecs(1); });
+    }
 
     ui::DataGrid grid;
     output::GridExporter exporter;
@@ -115,7 +118,7 @@ TEST_F(GridExporterTest, AnExportReadsEveryRowWhileAnotherSeatCommits) {
     ASSERT_EQ(DM1.ADOQuery8.rowCount(), 3001);
     store::Connection otherSeat;
     otherSeat.openServer(testing_support::testServer());
-    output::ProgressWindow::setShowAfter(std::chrono::milliseconds(0));
+    runningClock();
     bool committed = false;
     QTimer::singleShot(0, [&] {
         otherSeat.transaction([&] {
@@ -127,7 +130,6 @@ TEST_F(GridExporterTest, AnExportReadsEveryRowWhileAnotherSeatCommits) {
     });
     choose(QStringLiteral("应收款.csv"), 2);
     exporter.run(grid, QStringLiteral("应收款"));
-    output::ProgressWindow::setShowAfter(std::chrono::milliseconds(500));
 
     ASSERT_TRUE(committed);
     expectSuccessOnly();
@@ -202,7 +204,7 @@ TEST_F(GridExporterTest, FailedWriteShowsTheErrorAndLeavesNoFileAndNoSuccess) {
 TEST_F(GridExporterTest, StoppedLongExportLeavesNoFileAndSaysNothing) {
     testing_support::addReceivables(700);
     DM1.ADOQuery8.requery();
-    output::ProgressWindow::setShowAfter(std::chrono::milliseconds(0));
+    runningClock();
     QString label;
     QTimer::singleShot(0, [&] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -214,7 +216,6 @@ TEST_F(GridExporterTest, StoppedLongExportLeavesNoFileAndSaysNothing) {
     });
     choose(QStringLiteral("应收款"), 6);
     exporter.run(grid, QStringLiteral("应收款"));
-    output::ProgressWindow::setShowAfter(std::chrono::milliseconds(500));
 
     EXPECT_EQ(label, QStringLiteral("正在导出第 512 行，共 702 行……"));
     EXPECT_TRUE(dialogs->shown.isEmpty()) << dialogs->texts().join(u'|').toStdString();

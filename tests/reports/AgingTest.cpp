@@ -214,7 +214,7 @@ TEST_F(AgingLedger, OlderLedgerIsUpgradedOnOpen) {
     QStringList plan;
     for (const QVariantList& row : testing_support::sqlRows(
              "explain query plan " +
-             reports::overviewStatement({Side::Receivable, asOf, {}, {}}).sqliteText().replace("?", "'2026-03-04'")))
+             reports::overviewStatement({Side::Receivable, asOf, {}, {}}).textFor(store::Dialect::Sqlite).replace("?", "'2026-03-04'")))
         plan << row.value(3).toString();
     EXPECT_TRUE(plan.join('\n').contains("应收款_商家日期")) << plan.join('\n').toStdString();
 }

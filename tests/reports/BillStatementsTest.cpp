@@ -216,7 +216,7 @@ TEST(FilterValuesTest, AreBoundNeverPastedIntoTheText) {
     bill.merchant = quoted;
     bill.dates = march;
     const store::Statement billText = reports::billStatement(BillTable::Receivables, bill);
-    EXPECT_FALSE(billText.sqliteText().contains(QStringLiteral("O'Brien")));
+    EXPECT_FALSE(billText.textFor(store::Dialect::Sqlite).contains(QStringLiteral("O'Brien")));
     EXPECT_EQ(billText.bindings(), (QVariantList{QStringLiteral("总店"), quoted, QStringLiteral("2026-03-01"),
                                                  QStringLiteral("2026-03-04")}));
 
@@ -225,7 +225,7 @@ TEST(FilterValuesTest, AreBoundNeverPastedIntoTheText) {
     movement.category = QStringLiteral("应付款结帐");
     movement.dates = ui::DateRange{QDate(2025, 12, 31), QDate(2026, 1, 1)};
     const store::Statement movementText = reports::movementStatement(movement);
-    EXPECT_FALSE(movementText.sqliteText().contains(QStringLiteral("O'Brien")));
+    EXPECT_FALSE(movementText.textFor(store::Dialect::Sqlite).contains(QStringLiteral("O'Brien")));
     EXPECT_EQ(movementText.bindings(), (QVariantList{quoted, QStringLiteral("应付款结帐"), QStringLiteral("2025-12-31"),
                                                      QStringLiteral("2026-01-01")}));
 }

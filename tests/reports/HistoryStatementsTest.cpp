@@ -136,8 +136,8 @@ TEST_P(SettlementHistoryStatements, AreTheListedTextsForBothGridsWithEveryValueB
     const HistoryCase& c = GetParam();
     const int values = int(c.account) + int(c.branch) + int(c.merchant) + (c.allDates ? 0 : 2);
     EXPECT_EQ(payables.bindings().size(), values);
-    EXPECT_EQ(payables.sqliteText().count(u'?'), values);
-    EXPECT_FALSE(payables.sqliteText().contains(u'{'));
+    EXPECT_EQ(payables.textFor(store::Dialect::Sqlite).count(u'?'), values);
+    EXPECT_FALSE(payables.textFor(store::Dialect::Sqlite).contains(u'{'));
 }
 
 INSTANTIATE_TEST_SUITE_P(SixteenForms, SettlementHistoryStatements, ::testing::ValuesIn(historyCases));
@@ -147,7 +147,7 @@ TEST(SettlementHistoryValues, AQuoteInAListTextStaysAValue) {
     f.merchant = QStringLiteral("O'Brien') or ('1'='1");
     const store::Statement statement = reports::settlementHistoryStatement(ledger::receivables(), f);
     EXPECT_EQ(statement.bindings(), QVariantList{*f.merchant});
-    EXPECT_FALSE(statement.sqliteText().contains(QStringLiteral("O'Brien")));
+    EXPECT_FALSE(statement.textFor(store::Dialect::Sqlite).contains(QStringLiteral("O'Brien")));
 }
 
 // The lists' empty item finds the rows without a value, missing or empty alike, as in the movement report.
@@ -280,7 +280,7 @@ TEST(CashBookStatements, EveryCombinationHasEachAppliedConditionOnceAndNothingEl
                                int(bool(applied & person)) + int(bool(applied & description)) +
                                (applied & dates ? 2 : 0);
             EXPECT_EQ(statement.bindings().size(), values);
-            EXPECT_EQ(statement.sqliteText().count(u'?'), values);
+            EXPECT_EQ(statement.textFor(store::Dialect::Sqlite).count(u'?'), values);
         }
     }
 }

@@ -146,7 +146,7 @@ TEST_F(TcaozuorizhiTest, ShortColumnsShowWholeAndTheChosenRowsChangeBelow) {
     log.ComboBox3->setEditText(QStringLiteral("无此商家"));
     log.BitBtn1->click();
     EXPECT_TRUE(log.afterText->toPlainText().isEmpty()) << "no row, no change";
-    log.hide(); // closed before it goes, as the program closes its windows
+    // It goes while still shown: its grid no longer reads the list it owned.
 }
 
 TEST_F(TcaozuorizhiTest, ExportsTheListedRows) {

@@ -123,7 +123,7 @@ TEST(SqlTokens, PlaceholdersOfATemplateAreReadOutsideComments) {
             .text("name", "O'Brien")
             .text("text", "a");
     EXPECT_EQ(
-        statement.sqliteText(),
+        statement.textFor(store::Dialect::Sqlite),
         QStringLiteral("select * from 商家 -- it's {not a value}\n where 商家名称=? and 备注 like ('%' || ? || '%')"));
     EXPECT_EQ(statement.bindings(), (QVariantList{QStringLiteral("O'Brien"), QStringLiteral("a")}));
 }

@@ -45,12 +45,12 @@ TEST(Statement, SqliteTextBindsEveryValue) {
             .text("remark", "O'Brien -- x")
             .integer("id", 3)
             .date("day", QDate(2015, 3, 4));
-    EXPECT_EQ(s.sqliteText(), QStringLiteral("update 应付款 set 金额=金额-?,说明=? where 编号=? and 日期<?"));
+    EXPECT_EQ(s.textFor(store::Dialect::Sqlite), QStringLiteral("update 应付款 set 金额=金额-?,说明=? where 编号=? and 日期<?"));
     EXPECT_EQ(s.bindings(), (QVariantList{qlonglong(-500000), QStringLiteral("O'Brien -- x"), qlonglong(3),
                                           QStringLiteral("2015-03-04")}));
 
     const Statement like = Statement("select * from 商家 where 商家名称 like '%{text}%'").text("text", "a'b");
-    EXPECT_EQ(like.sqliteText(), QStringLiteral("select * from 商家 where 商家名称 like ('%' || ? || '%')"));
+    EXPECT_EQ(like.textFor(store::Dialect::Sqlite), QStringLiteral("select * from 商家 where 商家名称 like ('%' || ? || '%')"));
     EXPECT_EQ(like.bindings(), QVariantList{QStringLiteral("a'b")});
 }
 
@@ -62,7 +62,7 @@ TEST(Statement, RefusesBadValuesBeforeAnythingRuns) {
     EXPECT_THROW(Statement("x={a}").number("a", "0.00001"), store::UserError);
     EXPECT_THROW(Statement("select * from 商家 where {c} like 'x'").identifier("c", "1=1 or 商家名称", {"商家名称"}),
                  store::UserError);
-    EXPECT_THROW(Statement("x='{missing}'").sqliteText(), store::DbError);
+    EXPECT_THROW(Statement("x='{missing}'").textFor(store::Dialect::Sqlite), store::DbError);
 }
 
 } // namespace

@@ -92,10 +92,9 @@ protected:
         return false;
     }
     bool step() override {
-        if (done_ || stepOnce())
-            return !done_;
-        done_ = true;
-        return false;
+        // Once done, a statement stays done until it runs again: SQLite would start it afresh.
+        done_ = done_ || !stepOnce();
+        return !done_;
     }
 
 private:

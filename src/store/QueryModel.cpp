@@ -339,12 +339,9 @@ QueryModel::Page QueryModel::loadPage(int pageIndex) const {
     if (!sortedRowids_.empty()) {
         // The page's rows by their keys in one statement (one trip to a server); always as many keys as a page holds,
         // the last page's repeated, so the statement is prepared once.
-        QStringList places;
-        for (int i = 0; i < rowsPerPage; ++i)
-            places << QStringLiteral("?");
-        Cursor& lookup =
-            connection_.prepareKept(QStringLiteral("select * from (%1) as qandrel_rows where %2 in (%3)")
-                                        .arg(shape_.unorderedRowidSql, quoted(rowidColumn), places.join(u',')));
+        static const QString places = QStringList(rowsPerPage, QStringLiteral("?")).join(u',');
+        Cursor& lookup = connection_.prepareKept(QStringLiteral("select * from (%1) as qandrel_rows where %2 in (%3)")
+                                                     .arg(shape_.unorderedRowidSql, quoted(rowidColumn), places));
         QVariantList bindings = shape_.bindings;
         for (int i = 0; i < rowsPerPage; ++i)
             bindings << qlonglong(sortedRowids_[std::size_t(first + std::min(i, count - 1))]);

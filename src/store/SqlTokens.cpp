@@ -1,5 +1,6 @@
 #include "store/SqlTokens.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace store::sql {
@@ -103,7 +104,9 @@ QString Token::value() const {
     }
 }
 
-QList<Token> tokenize(const QString& sql) {
+namespace {
+
+QList<Token> tokensOf(const QString& sql) {
     QList<Token> tokens;
     int depth = 0;
     qsizetype i = 0;
@@ -166,6 +169,21 @@ QList<Token> tokenize(const QString& sql) {
         }
     }
     return tokens;
+}
+
+} // namespace
+
+QList<Token> tokenize(const QString& sql) {
+    // Every statement is read by several of the store's parts, and the same few statements are run again and again:
+    // each text is read once (per thread) while it is among the last ones read.
+    constexpr qsizetype mostKept = 512;
+    thread_local QHash<QString, QList<Token>> read;
+    const auto found = read.constFind(sql);
+    if (found != read.cend())
+        return *found;
+    if (read.size() >= mostKept)
+        read.clear();
+    return *read.insert(sql, tokensOf(sql));
 }
 
 QString joined(const QList<Token>& tokens) {
